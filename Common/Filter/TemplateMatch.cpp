@@ -366,6 +366,63 @@ bool MatchByTransformApplies(const T* mother, int w, const CRect<int>& M, const 
     return true;
 }
 
+// The rest of each tile's error bound (MatchByTransform): the mother's largest magnitude
+// bounds the rounding of the running sums. N is the child's sample count, eps 2^-24.
+template <class T>
+void AddRoundingBounds(const T* mother, int w, const CRect<int>& M, double N, double eps, double mu,
+                       double childCentredNorm2, double sc2, const std::vector<double>& tileOffset,
+                       const std::vector<double>& tileNorm, std::vector<double>* tileBound)
+{
+    double motherMax = 0;
+    for (int y = M.top; y < M.bottom; ++y) {
+        const T* row = mother + size_t(y) * size_t(w);
+        for (int x = M.left; x < M.right; ++x)
+            motherMax = std::max(motherMax, std::fabs(double(row[x])));
+    }
+    // Per tile, the bound of the numerator's error less its share proportional to the cross
+    // value: the transform's, the rounding of the inputs to single precision (the window less
+    // the tile offset is part of the tile), and the rounding of the direct sums (the cross sum,
+    // mu times the window sum from the running sums, the offset times the child's sum).
+    const double childNorm = std::sqrt(childCentredNorm2);
+    const double slack = std::ldexp(1.0, -46) * (N + double(M.Width()) + double(M.Height()) + 16.0);
+    for (size_t t = 0; t < tileBound->size(); ++t) {
+        const double K = std::fabs(tileOffset[t]);
+        (*tileBound)[t] += 4 * eps * tileNorm[t] * childNorm +
+                        slack * 4 *
+                            (std::sqrt(N) * motherMax * std::sqrt(sc2) + std::fabs(mu) * 2 * N * motherMax +
+                             K * std::sqrt(N * sc2));
+    }
+}
+
+// The direct pass over the kept candidates of MatchByTransform: the best of those whose upper
+// end reaches bestLower less the margin, each scored as the direct pass scores it.
+template <class T>
+void MatchKept(const T* mother, int w, const CRect<int>& S, int nx, int ny, const std::vector<double>& childSamples,
+               double N, double mu, double Vc, const std::vector<SMatchKept>& kept, double bestLower,
+               CPt2D<int>* best, float* bestScore)
+{
+    float score = -1;
+    CPt2D<int> pos = *best;
+    for (const SMatchKept& k : kept) {
+        if (k.upper < bestLower - kMatchMargin)
+            continue;
+        const int cx = S.left + k.dx, cy = S.top + k.dy;
+        const double X = MatchCrossSum(mother, w, cx, cy, 1, 1, nx, ny, childSamples.data());
+        const double Vm = k.s2 - k.s1 * k.s1 / N;
+        const double coef = (Vc > 0 && Vm > 0) ? (X - mu * k.s1) / std::sqrt(Vm * Vc) : 0.0;
+        if (coef > double(score)) {
+            pos.SetPoint(cx, cy);
+            score = static_cast<float>(coef);
+        }
+    }
+    *best = pos;
+    *bestScore = score;
+}
+
+// Letters: M the mother area and S the candidates' corners (both image coordinates), cw x ch
+// the child (nx, ny one less), N its sample count; a tile of Tx x Ty samples gives Vx x Vy
+// candidates and a spectrum of Cx complex columns; mu the child's mean, Vc its squared
+// deviations from mu summed, K a tile's offset.
 // The full-resolution pass over S (= A, M its mother area) by transforms; mu and Vc > 0 as in
 // the direct pass. Throws std::bad_alloc when its memory cannot be had.
 template <class T>
@@ -459,26 +516,7 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
     });
     // float(x * scale) rounds once more: its error joins the tile bound below.
 
-    // The mother's largest magnitude bounds the rounding of the running sums.
-    double motherMax = 0;
-    for (int y = M.top; y < M.bottom; ++y) {
-        const T* row = mother + size_t(y) * size_t(w);
-        for (int x = M.left; x < M.right; ++x)
-            motherMax = std::max(motherMax, std::fabs(double(row[x])));
-    }
-    // Per tile, the bound of the numerator's error less its share proportional to the cross
-    // value: the transform's, the rounding of the inputs to single precision (the window less
-    // the tile offset is part of the tile), and the rounding of the direct sums (the cross sum,
-    // mu times the window sum from the running sums, the offset times the child's sum).
-    const double childNorm = std::sqrt(childCentredNorm2);
-    const double slack = std::ldexp(1.0, -46) * (N + double(M.Width()) + double(M.Height()) + 16.0);
-    for (size_t t = 0; t < tileBound.size(); ++t) {
-        const double K = std::fabs(tileOffset[t]);
-        tileBound[t] += 4 * eps * tileNorm[t] * childNorm +
-                        slack * 4 *
-                            (std::sqrt(N) * motherMax * std::sqrt(sc2) + std::fabs(mu) * 2 * N * motherMax +
-                             K * std::sqrt(N * sc2));
-    }
+    AddRoundingBounds(mother, w, M, N, eps, mu, childCentredNorm2, sc2, tileOffset, tileNorm, &tileBound);
 
     // The running sums of the direct pass, bit for bit; each candidate's interval; the
     // candidates that may reach the best lower end kept with their window sums. In row bands,
@@ -553,23 +591,7 @@ void MatchByTransform(const T* mother, int w, const CRect<int>& M, const CRect<i
             if (k.upper >= bestLower - kMatchMargin)
                 kept.push_back(k);
 
-    // The direct pass over the kept candidates.
-    float score = -1;
-    CPt2D<int> pos = *best;
-    for (const SMatchKept& k : kept) {
-        if (k.upper < bestLower - kMatchMargin)
-            continue;
-        const int cx = S.left + k.dx, cy = S.top + k.dy;
-        const double X = MatchCrossSum(mother, w, cx, cy, 1, 1, nx, ny, childSamples.data());
-        const double Vm = k.s2 - k.s1 * k.s1 / N;
-        const double coef = (Vc > 0 && Vm > 0) ? (X - mu * k.s1) / std::sqrt(Vm * Vc) : 0.0;
-        if (coef > double(score)) {
-            pos.SetPoint(cx, cy);
-            score = static_cast<float>(coef);
-        }
-    }
-    *best = pos;
-    *bestScore = score;
+    MatchKept(mother, w, S, nx, ny, childSamples, N, mu, Vc, kept, bestLower, best, bestScore);
 }
 
 // The coarse-to-fine search; transforms = false keeps every pass direct.

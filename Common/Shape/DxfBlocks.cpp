@@ -758,20 +758,134 @@ std::vector<CShape*> CDxf::ExpandInCycle(size_t w, std::vector<size_t>* path, bo
     return out;
 }
 
+namespace {
+
+// Counts that stop at cap: a sum or product that would pass it is cap.
+struct SCappedCount {
+    long long cap;
+    long long Add(long long a, long long b) const { return std::min(cap, a + std::min(b, cap)); }
+    long long Times(long long a, long long b) const
+    {
+        return a == 0 || b == 0 ? 0 : (a > cap / b ? cap : std::min(cap, a * b));
+    }
+};
+
+// A definition: its own entities and the blocks it inserts, with their copies.
+struct SCount {
+    long long own = 0;
+    std::vector<std::pair<std::string, long long>> inserts;
+};
+
+// The count of every block with content as an insertion from outside its cycle brings it in;
+// the keys of idOf view the names of the definitions counted.
+struct SBlockCounts {
+    std::unordered_map<std::string_view, size_t> idOf;
+    std::vector<long long> counted;
+    long long Of(const std::string& name) const
+    {
+        const auto it = idOf.find(name);
+        return it == idOf.end() ? 0 : counted[it->second];
+    }
+};
+
+// Each block's count as an insertion from outside its cycle brings it in, in the order of
+// Tarjan's strongly connected parts (found after every part they reach, without recursion):
+// a block outside every cycle counts its own entities and those of the blocks it inserts; a
+// block of a cycle is expanded as the reader expands it. Blocks that insert each other so
+// many ways that their expansions (one per insertion within a cycle) reach the limit count
+// as beyond it, whatever they hold.
+SBlockCounts CountBlocks(const std::unordered_map<std::string, SCount>& blocks, const SCappedCount& capped)
+{
+    SBlockCounts result;
+    std::vector<const std::string*> names;
+    std::vector<const SCount*> defs;
+    std::unordered_map<std::string_view, size_t>& idOf = result.idOf;
+    for (const auto& [name, def] : blocks) {
+        idOf.emplace(name, names.size());
+        names.push_back(&name);
+        defs.push_back(&def);
+    }
+    const size_t n = names.size();
+    const size_t none = SIZE_MAX;
+    std::vector<std::vector<std::pair<size_t, long long>>> next(n);   // block, copies
+    for (size_t v = 0; v < n; ++v)
+        for (const auto& [name, copies] : defs[v]->inserts) {
+            const auto it = idOf.find(name);
+            if (it != idOf.end())
+                next[v].push_back({it->second, copies});
+        }
+    std::vector<long long>& counted = result.counted;
+    counted.assign(n, 0);
+    std::vector<size_t> part(n, none);
+    size_t parts = 0;
+    long long work = 0;
+    // A block of a cycle where the path (the blocks being expanded, v last) brings it in.
+    const std::function<long long(size_t, std::vector<size_t>*)> inCycle = [&](size_t v, std::vector<size_t>* path) {
+        long long sum = defs[v]->own;
+        for (const auto& [u, copies] : next[v]) {
+            if (sum >= capped.cap || work >= capped.cap)
+                return capped.cap;
+            if (part[u] != part[v]) {
+                sum = capped.Add(sum, capped.Times(copies, counted[u]));
+            } else if (std::find(path->begin(), path->end(), u) == path->end() &&
+                       path->size() < size_t(CDxf::kMaxBlockDepth)) {
+                ++work;
+                path->push_back(u);
+                const long long inner = inCycle(u, path);
+                path->pop_back();
+                sum = capped.Add(sum, capped.Times(copies, inner));
+            }
+        }
+        return sum;
+    };
+    std::vector<std::vector<size_t>> targets(n);
+    for (size_t v = 0; v < n; ++v)
+        for (const auto& [u, copies] : next[v])
+            targets[v].push_back(u);
+    StronglyConnectedParts(targets, [&](const std::vector<size_t>& members) {
+        for (const size_t m : members)
+            part[m] = parts;
+        ++parts;
+        for (const size_t m : members) {
+            std::vector<size_t> path = {m};
+            counted[m] = inCycle(m, &path);
+        }
+        return true;
+    });
+    return result;
+}
+
+// The names of the blocks that the insertions reach, directly or through the definitions'
+// own insertions, into *reachable (cleared first).
+void CloseReachable(const std::vector<std::pair<std::string, long long>>& inserts,
+                    const std::unordered_map<std::string, std::vector<std::string>>& insertsOf,
+                    std::unordered_set<std::string>* reachable)
+{
+    reachable->clear();
+    std::vector<std::string> todo;
+    for (const auto& [name, copies] : inserts)
+        if (reachable->insert(name).second)
+            todo.push_back(name);
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        const auto it = insertsOf.find(name);
+        if (it != insertsOf.end())
+            for (const std::string& inner : it->second)
+                if (reachable->insert(inner).second)
+                    todo.push_back(inner);
+    }
+}
+
+}  // namespace
+
 long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_map<std::string, int>* definitions,
                               std::unordered_set<std::string>* reachable)
 {
     static const char* const made[] = {"ARC", "CIRCLE", "ELLIPSE", "LINE", "LWPOLYLINE", "TEXT", "ATTRIB"};
-    const long long cap = limit + 1;
-    const auto add = [cap](long long a, long long b) { return std::min(cap, a + std::min(b, cap)); };
-    const auto times = [cap](long long a, long long b) {
-        return a == 0 || b == 0 ? 0 : (a > cap / b ? cap : std::min(cap, a * b));
-    };
-    // A definition: its own entities and the blocks it inserts, with their copies.
-    struct SCount {
-        long long own = 0;
-        std::vector<std::pair<std::string, long long>> inserts;
-    };
+    const SCappedCount capped{limit + 1};
+    const auto add = [&capped](long long a, long long b) { return capped.Add(a, b); };
+    const auto times = [&capped](long long a, long long b) { return capped.Times(a, b); };
     std::unordered_map<std::string, SCount> blocks;   // the first ended definition of each name
     std::unordered_map<std::string, std::vector<std::string>> insertsOf;   // names every definition inserts
     SCount drawing, open;
@@ -922,89 +1036,12 @@ long long CDxf::CountEntities(std::istream& in, long long limit, std::unordered_
     endPolyline();
     endBlock(false);
 
-    // Each block's count as an insertion from outside its cycle brings it in, in the order of
-    // Tarjan's strongly connected parts (found after every part they reach, without recursion):
-    // a block outside every cycle counts its own entities and those of the blocks it inserts; a
-    // block of a cycle is expanded as the reader expands it. Blocks that insert each other so
-    // many ways that their expansions (one per insertion within a cycle) reach the limit count
-    // as beyond it, whatever they hold.
-    std::vector<const std::string*> names;
-    std::vector<const SCount*> defs;
-    std::unordered_map<std::string_view, size_t> idOf;
-    for (const auto& [name, def] : blocks) {
-        idOf.emplace(name, names.size());
-        names.push_back(&name);
-        defs.push_back(&def);
-    }
-    const size_t n = names.size();
-    const size_t none = SIZE_MAX;
-    std::vector<std::vector<std::pair<size_t, long long>>> next(n);   // block, copies
-    for (size_t v = 0; v < n; ++v)
-        for (const auto& [name, copies] : defs[v]->inserts) {
-            const auto it = idOf.find(name);
-            if (it != idOf.end())
-                next[v].push_back({it->second, copies});
-        }
-    std::vector<long long> counted(n, 0);
-    std::vector<size_t> part(n, none);
-    size_t parts = 0;
-    long long work = 0;
-    // A block of a cycle where the path (the blocks being expanded, v last) brings it in.
-    const std::function<long long(size_t, std::vector<size_t>*)> inCycle = [&](size_t v, std::vector<size_t>* path) {
-        long long sum = defs[v]->own;
-        for (const auto& [u, copies] : next[v]) {
-            if (sum >= cap || work >= cap)
-                return cap;
-            if (part[u] != part[v]) {
-                sum = add(sum, times(copies, counted[u]));
-            } else if (std::find(path->begin(), path->end(), u) == path->end() &&
-                       path->size() < size_t(kMaxBlockDepth)) {
-                ++work;
-                path->push_back(u);
-                const long long inner = inCycle(u, path);
-                path->pop_back();
-                sum = add(sum, times(copies, inner));
-            }
-        }
-        return sum;
-    };
-    std::vector<std::vector<size_t>> targets(n);
-    for (size_t v = 0; v < n; ++v)
-        for (const auto& [u, copies] : next[v])
-            targets[v].push_back(u);
-    StronglyConnectedParts(targets, [&](const std::vector<size_t>& members) {
-        for (const size_t m : members)
-            part[m] = parts;
-        ++parts;
-        for (const size_t m : members) {
-            std::vector<size_t> path = {m};
-            counted[m] = inCycle(m, &path);
-        }
-        return true;
-    });
-    const auto countOf = [&](const std::string& name) -> long long {
-        const auto it = idOf.find(name);
-        return it == idOf.end() ? 0 : counted[it->second];
-    };
+    const SBlockCounts counts = CountBlocks(blocks, capped);
     long long total = drawing.own;
     for (const auto& [name, copies] : drawing.inserts)
-        total = add(total, times(copies, countOf(name)));
-    if (reachable) {
-        reachable->clear();
-        std::vector<std::string> todo;
-        for (const auto& [name, copies] : drawing.inserts)
-            if (reachable->insert(name).second)
-                todo.push_back(name);
-        while (!todo.empty()) {
-            const std::string name = std::move(todo.back());
-            todo.pop_back();
-            const auto it = insertsOf.find(name);
-            if (it != insertsOf.end())
-                for (const std::string& inner : it->second)
-                    if (reachable->insert(inner).second)
-                        todo.push_back(inner);
-        }
-    }
+        total = add(total, times(copies, counts.Of(name)));
+    if (reachable)
+        CloseReachable(drawing.inserts, insertsOf, reachable);
     return total;
 }
 

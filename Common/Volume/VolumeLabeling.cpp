@@ -535,9 +535,116 @@ bool CSCon::IsContact(const CSCon& other, int reach) const
 
 namespace {
 
+// The 2D components of slice z (its runs, labelled in table from s0 on) become connection sets
+// with the ids s0 .. the count returned - 1; table then maps each of those ids to itself.
+int SetsOfSlice(const std::vector<SSegm>& runs, int z, int s0, std::vector<int>& table, std::vector<CSCon>& sets)
+{
+    int counter = s0;
+    ResolveTable(table, s0, &counter);
+    for (const SSegm& run : runs) {
+        const int id = table[size_t(run.label)];
+        if (id >= static_cast<int>(sets.size())) {
+            sets.emplace_back();
+            CSCon& set = sets.back();
+            set.z = z;
+            set.id = id;
+            set.Add(run);
+        } else {
+            sets[size_t(id)].Add(run);
+        }
+    }
+    table.resize(size_t(counter));
+    for (int i = s0; i < counter; ++i)
+        table[size_t(i)] = i;
+    return counter;
+}
+
+// The joins of the sets of the slice just made (sets s0 on) with those of the K slices above
+// it (K = c for c >= 1, else 1): sets that touch within the reach of their slice distance join
+// in table. c is the connectivity, cPlus max(c, 0), r2 = c * c for c >= 1.
+void JoinSliceSets(const std::vector<CSCon>& sets, const std::vector<int>& maxBottom,
+                   const std::vector<size_t>& sliceStart, int s0, int c, int cPlus, int64_t r2, std::vector<int>& table)
+{
+    const int K = c >= 1 ? c : 1;
+    const size_t sliceIndex = sliceStart.size() - 1;
+    for (int delta = 1; delta <= K && size_t(delta) <= sliceIndex; ++delta) {
+        const int64_t reach64 = c >= 2 ? r2 - int64_t(delta) * delta : cPlus;
+        const int reach = static_cast<int>(reach64);
+        const int a = FloorSqrt(reach);
+        const size_t qBegin = sliceStart[sliceIndex - size_t(delta)];
+        const size_t qEnd = sliceStart[sliceIndex - size_t(delta) + 1];
+        for (size_t p = size_t(s0); p < sets.size(); ++p) {
+            const int64_t above = int64_t(sets[p].rect.top) - a;
+            const size_t qFirst = size_t(
+                std::upper_bound(maxBottom.begin() + std::ptrdiff_t(qBegin),
+                                 maxBottom.begin() + std::ptrdiff_t(qEnd), above,
+                                 [](int64_t v, int bottom) { return v < int64_t(bottom); }) -
+                maxBottom.begin());
+            for (size_t q = qFirst; q < qEnd; ++q) {
+                if (int64_t(sets[q].rect.top) >= int64_t(sets[p].rect.bottom) + a)
+                    break;
+                if (sets[p].id != sets[q].id && sets[p].IsContact(sets[q], reach))
+                    UpdateTable(table, sets[p].id, sets[q].id);
+            }
+        }
+    }
+}
+
+// The new label of each of the n components (-1 for one the size limits drop), the kept ones
+// numbered in order; *n becomes the count kept.
+std::vector<int> KeptLabels(const std::vector<CSCon>& sets, const std::vector<int>& table, const CCube<int>& R,
+                            int minSize, int maxSize, int* n)
+{
+    std::vector<int> newLabel(static_cast<size_t>(*n));
+    for (int i = 0; i < *n; ++i)
+        newLabel[size_t(i)] = i;
+    if (*n > 0 && (minSize > 0 || maxSize > 0)) {
+        std::vector<int64_t> size(size_t(*n), 0);
+        for (const CSCon& set : sets)
+            for (const SSegm& run : set.runs)
+                size[size_t(table[size_t(set.id)])] += run.end - run.start;
+        const int64_t upper = maxSize > 0 ? int64_t(maxSize) : int64_t(R.Width()) * R.Height() * R.Depth();
+        int kept = 0;
+        for (int i = 0; i < *n; ++i) {
+            if (size[size_t(i)] < minSize || size[size_t(i)] > upper)
+                newLabel[size_t(i)] = -1;
+            else
+                newLabel[size_t(i)] = kept++;
+        }
+        *n = kept;
+    }
+    return newLabel;
+}
+
+// Background voxels of the destination block become 0, as the bit rows of R say.
+void ClearBackgroundByBits(const SBoxPair& pair, const CCube<int>& R, const std::vector<std::uint64_t>& bitStore,
+                           int words, unsigned short* dst, int dw, int dh)
+{
+    ForEachRowBand(pair.slices, 1, [&](int first, int last) {
+        for (int k = first; k < last; ++k)
+            for (int j = 0; j < pair.rows; ++j) {
+                const std::uint64_t* bits =
+                    bitStore.data() + (size_t(k) * size_t(R.Height()) + size_t(j)) * size_t(words);
+                unsigned short* out = dst + LabelVoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
+                for (int i = 0; 64 * i < pair.cols; ++i) {
+                    const int x0 = 64 * i, n = std::min(64, pair.cols - x0);
+                    const std::uint64_t m = bits[i];
+                    if (m == 0)
+                        std::fill(out + x0, out + x0 + n, static_cast<unsigned short>(0));
+                    else if (m != ~std::uint64_t(0))
+                        for (int b = 0; b < n; ++b)
+                            if (!((m >> b) & 1))
+                                out[x0 + b] = 0;
+                }
+            }
+    });
+}
+
 // The labelling by runs and slice sets; reference = true evaluates the predicate voxel by voxel
 // as it scans (the plain form), false takes the rows as bits first and, for face and full
-// connectivity, hands them to the run forest.
+// connectivity, hands them to the run forest. Letters: R the region clipped to the volume, c the
+// connectivity, cPlus max(c, 0), K the rows and slices a run reaches back (c for c >= 1, else 1),
+// r2 = c * c the squared reach of c >= 1.
 template <class S, class P>
 int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
                int dd, const CCube<int>& dregion, P pred, int connectivity, int minSize, int maxSize,
@@ -642,52 +749,14 @@ int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsi
                     JoinRows(table, runs, prevBegin, prevEnd, rowFirst, runs.size(), reach);
                 }
             }
-            // The slice's 2D components become connection sets with the ids s0 .. counter - 1.
-            counter = s0;
-            ResolveTable(table, s0, &counter);
-            for (const SSegm& run : runs) {
-                const int id = table[size_t(run.label)];
-                if (id >= static_cast<int>(sets.size())) {
-                    sets.emplace_back();
-                    CSCon& set = sets.back();
-                    set.z = z;
-                    set.id = id;
-                    set.Add(run);
-                } else {
-                    sets[size_t(id)].Add(run);
-                }
-            }
-            table.resize(size_t(counter));
-            for (int i = s0; i < counter; ++i)
-                table[size_t(i)] = i;
+            counter = SetsOfSlice(runs, z, s0, table, sets);
             sliceStart.push_back(size_t(s0));
             // Sets of a slice are ordered by their top row; the running maximum of their bottom
             // rows lets the slice joins skip, by bisection, the sets that end above a set's reach.
             for (size_t i = size_t(s0); i < sets.size(); ++i)
                 maxBottom.push_back(i == size_t(s0) ? sets[i].rect.bottom
                                                     : std::max(maxBottom.back(), sets[i].rect.bottom));
-            const size_t sliceIndex = sliceStart.size() - 1;
-            for (int delta = 1; delta <= K && size_t(delta) <= sliceIndex; ++delta) {
-                const int64_t reach64 = c >= 2 ? r2 - int64_t(delta) * delta : cPlus;
-                const int reach = static_cast<int>(reach64);
-                const int a = FloorSqrt(reach);
-                const size_t qBegin = sliceStart[sliceIndex - size_t(delta)];
-                const size_t qEnd = sliceStart[sliceIndex - size_t(delta) + 1];
-                for (size_t p = size_t(s0); p < sets.size(); ++p) {
-                    const int64_t above = int64_t(sets[p].rect.top) - a;
-                    const size_t qFirst = size_t(
-                        std::upper_bound(maxBottom.begin() + std::ptrdiff_t(qBegin),
-                                         maxBottom.begin() + std::ptrdiff_t(qEnd), above,
-                                         [](int64_t v, int bottom) { return v < int64_t(bottom); }) -
-                        maxBottom.begin());
-                    for (size_t q = qFirst; q < qEnd; ++q) {
-                        if (int64_t(sets[q].rect.top) >= int64_t(sets[p].rect.bottom) + a)
-                            break;
-                        if (sets[p].id != sets[q].id && sets[p].IsContact(sets[q], reach))
-                            UpdateTable(table, sets[p].id, sets[q].id);
-                    }
-                }
-            }
+            JoinSliceSets(sets, maxBottom, sliceStart, s0, c, cPlus, r2, table);
         }
         sliceStart.push_back(sets.size());
 
@@ -697,24 +766,7 @@ int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsi
         int n = counter;
 
         // Size limits: kept components move down over the dropped ones, in order.
-        std::vector<int> newLabel(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            newLabel[size_t(i)] = i;
-        if (n > 0 && (minSize > 0 || maxSize > 0)) {
-            std::vector<int64_t> size(size_t(n), 0);
-            for (const CSCon& set : sets)
-                for (const SSegm& run : set.runs)
-                    size[size_t(table[size_t(set.id)])] += run.end - run.start;
-            const int64_t upper = maxSize > 0 ? int64_t(maxSize) : int64_t(R.Width()) * R.Height() * R.Depth();
-            int kept = 0;
-            for (int i = 0; i < n; ++i) {
-                if (size[size_t(i)] < minSize || size[size_t(i)] > upper)
-                    newLabel[size_t(i)] = -1;
-                else
-                    newLabel[size_t(i)] = kept++;
-            }
-            n = kept;
-        }
+        const std::vector<int> newLabel = KeptLabels(sets, table, R, minSize, maxSize, &n);
         if (n > 65535) {
             ReportError("ImgLabeling3D", "The number of labels " + std::to_string(n) +
                                              " exceeds the capacity of the 16-bit label volume (65535).");
@@ -726,26 +778,8 @@ int Labeling3D(const S* src, int w, int h, int d, const CCube<int>& region, unsi
             counts->assign(size_t(n), 0);
 
         // Background voxels of the block become 0; passing voxels are written from the runs.
-        if (!reference) {
-            ForEachRowBand(pair.slices, 1, [&](int first, int last) {
-                for (int k = first; k < last; ++k)
-                    for (int j = 0; j < pair.rows; ++j) {
-                        const std::uint64_t* bits =
-                            bitStore.data() + (size_t(k) * size_t(R.Height()) + size_t(j)) * size_t(words);
-                        unsigned short* out = dst + LabelVoxelIndex(pair.dx, pair.dy + j, pair.dz + k, dw, dh);
-                        for (int i = 0; 64 * i < pair.cols; ++i) {
-                            const int x0 = 64 * i, n = std::min(64, pair.cols - x0);
-                            const std::uint64_t m = bits[i];
-                            if (m == 0)
-                                std::fill(out + x0, out + x0 + n, static_cast<unsigned short>(0));
-                            else if (m != ~std::uint64_t(0))
-                                for (int b = 0; b < n; ++b)
-                                    if (!((m >> b) & 1))
-                                        out[x0 + b] = 0;
-                        }
-                    }
-            });
-        }
+        if (!reference)
+            ClearBackgroundByBits(pair, R, bitStore, words, dst, dw, dh);
         for (int k = 0; reference && k < pair.slices; ++k)
             for (int j = 0; j < pair.rows; ++j) {
                 const S* row = src + LabelVoxelIndex(pair.sx, pair.sy + j, pair.sz + k, w, h);

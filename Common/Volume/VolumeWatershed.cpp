@@ -46,6 +46,96 @@ struct SSeed {
     int object = 0;
 };
 
+// The label block of the watershed: bw x bh x bd voxels whose values are those of the source
+// from its corner (pair.sx, pair.sy, pair.sz); a position p is the offset x + bw (y + bh z).
+struct SWatershedBlock {
+    const long* src;
+    int w, h;
+    const SBoxPair& pair;
+    int bw, bh, bd;
+    ptrdiff_t strideY, strideZ;
+
+    long Source(int x, int y, int z) const { return src[VoxelOffset(w, h, pair.sx + x, pair.sy + y, pair.sz + z)]; }
+    CPt3D<int> Coords(ptrdiff_t p) const { return CPt3D<int>(int(p % bw), int((p / bw) % bh), int(p / strideZ)); }
+    // Face neighbours in the order x - 1, x + 1, y - 1, y + 1, z - 1, z + 1; -1 outside.
+    ptrdiff_t Neighbour(const CPt3D<int>& c, ptrdiff_t p, int k) const
+    {
+        switch (k) {
+        case 0: return c.x > 0 ? p - 1 : -1;
+        case 1: return c.x + 1 < bw ? p + 1 : -1;
+        case 2: return c.y > 0 ? p - strideY : -1;
+        case 3: return c.y + 1 < bh ? p + strideY : -1;
+        case 4: return c.z > 0 ? p - strideZ : -1;
+        default: return c.z + 1 < bd ? p + strideZ : -1;
+        }
+    }
+    long SourceAt(ptrdiff_t p) const
+    {
+        const CPt3D<int> c = Coords(p);
+        return Source(c.x, c.y, c.z);
+    }
+    // The value's gradient at c: central differences inside, doubled one-sided ones at the
+    // block's faces, 0 along an axis one voxel long.
+    CPt3D<double> Gradient(const CPt3D<int>& c) const
+    {
+        auto axis = [&](int pos, int extent, const CPt3D<int>& step) -> double {
+            if (extent <= 1)
+                return 0.0;
+            auto value = [&](int delta) {
+                return double(Source(c.x + step.x * delta, c.y + step.y * delta, c.z + step.z * delta));
+            };
+            if (pos == 0)
+                return 2.0 * (value(1) - value(0));
+            if (pos == extent - 1)
+                return 2.0 * (value(0) - value(-1));
+            return value(1) - value(-1);
+        };
+        return CPt3D<double>(axis(c.x, bw, CPt3D<int>(1, 0, 0)), axis(c.y, bh, CPt3D<int>(0, 1, 0)),
+                             axis(c.z, bd, CPt3D<int>(0, 0, 1)));
+    }
+};
+
+// The second flood: from the survivors' seeds (labels 1 .. queued - 1 in labels, the rest 0),
+// every reached voxel of the objects joins the basin of its labelled face neighbour; between
+// two basins, the one whose seed lies closer to the direction of the gradient.
+void FloodFromSurvivors(const SWatershedBlock& block, const std::vector<CPt3D<int>>& survivor, unsigned short queued,
+                        CFloodQueue& queue, std::vector<unsigned short>& labels)
+{
+    while (!queue.Empty()) {
+        const ptrdiff_t p = queue.Pop();
+        const CPt3D<int> c = block.Coords(p);
+        int a = 0, b = 0;
+        for (int k = 0; k < 6; ++k) {
+            const ptrdiff_t q = block.Neighbour(c, p, k);
+            if (q < 0 || block.SourceAt(q) < 0)
+                continue;
+            const unsigned short v = labels[size_t(q)];
+            if (v == queued)
+                continue;
+            if (v == 0) {
+                labels[size_t(q)] = queued;
+                queue.Push(block.SourceAt(q), q);
+            } else if (a == 0) {
+                a = v;
+            } else if (v != a) {
+                b = v;
+            }
+        }
+        if (a == 0)
+            continue;
+        if (b == 0) {
+            labels[size_t(p)] = static_cast<unsigned short>(a);
+            continue;
+        }
+        const CPt3D<double> g = block.Gradient(c);
+        auto towards = [&](int label) {
+            const CPt3D<int>& s = survivor[size_t(label)];
+            return CPt3D<double>(double(s.x - c.x), double(s.y - c.y), double(s.z - c.z));
+        };
+        labels[size_t(p)] = static_cast<unsigned short>(Angle(g, towards(b)) > Angle(g, towards(a)) ? a : b);
+    }
+}
+
 }  // namespace
 
 int ImgWatershed3D(const long* src, int w, int h, int d, const CCube<int>& region, unsigned short* dst, int dw, int dh,
@@ -59,7 +149,8 @@ int ImgWatershed3D(const long* src, int w, int h, int d, const CCube<int>& regio
     const int bw = pair.cols, bh = pair.rows, bd = pair.slices;
     const CCube<int> blockBox(0, 0, 0, bw, bh, bd);
     const CCube<int> srcBox(pair.sx, pair.sy, pair.sz, pair.sx + bw, pair.sy + bh, pair.sz + bd);
-    auto source = [&](int x, int y, int z) { return src[VoxelOffset(w, h, pair.sx + x, pair.sy + y, pair.sz + z)]; };
+    const SWatershedBlock block{src, w, h, pair, bw, bh, bd, bw, ptrdiff_t(bw) * bh};
+    auto source = [&block](int x, int y, int z) { return block.Source(x, y, z); };
 
     try {
         std::vector<unsigned short> labels(size_t(bw) * size_t(bh) * size_t(bd));
@@ -150,39 +241,19 @@ int ImgWatershed3D(const long* src, int w, int h, int d, const CCube<int>& regio
             }
         }
 
-        const ptrdiff_t strideY = bw, strideZ = ptrdiff_t(bw) * bh;
-        auto coords = [&](ptrdiff_t p) {
-            return CPt3D<int>(int(p % bw), int((p / bw) % bh), int(p / strideZ));
-        };
-        // Face neighbours in the order x - 1, x + 1, y - 1, y + 1, z - 1, z + 1; -1 outside.
-        auto neighbour = [&](const CPt3D<int>& c, ptrdiff_t p, int k) -> ptrdiff_t {
-            switch (k) {
-            case 0: return c.x > 0 ? p - 1 : -1;
-            case 1: return c.x + 1 < bw ? p + 1 : -1;
-            case 2: return c.y > 0 ? p - strideY : -1;
-            case 3: return c.y + 1 < bh ? p + strideY : -1;
-            case 4: return c.z > 0 ? p - strideZ : -1;
-            default: return c.z + 1 < bd ? p + strideZ : -1;
-            }
-        };
-        auto sourceAt = [&](ptrdiff_t p) {
-            const CPt3D<int> c = coords(p);
-            return source(c.x, c.y, c.z);
-        };
-
         // First pass: every seed's basin.
         std::vector<int64_t> basin(seeds.size(), 1);
         while (!queue.Empty()) {
             const ptrdiff_t p = queue.Pop();
-            const CPt3D<int> c = coords(p);
+            const CPt3D<int> c = block.Coords(p);
             const unsigned short id = labels[size_t(p)];
             for (int k = 0; k < 6; ++k) {
-                const ptrdiff_t q = neighbour(c, p, k);
-                if (q < 0 || labels[size_t(q)] != 0 || sourceAt(q) < 0)
+                const ptrdiff_t q = block.Neighbour(c, p, k);
+                if (q < 0 || labels[size_t(q)] != 0 || block.SourceAt(q) < 0)
                     continue;
                 labels[size_t(q)] = id;
                 ++basin[id];
-                queue.Push(sourceAt(q), q);
+                queue.Push(block.SourceAt(q), q);
             }
         }
         std::fill(labels.begin(), labels.end(), (unsigned short)0);
@@ -211,55 +282,7 @@ int ImgWatershed3D(const long* src, int w, int h, int d, const CCube<int>& regio
         const unsigned short queued = static_cast<unsigned short>(K + 1);
 
         // Second pass.
-        auto gradient = [&](const CPt3D<int>& c) {
-            auto axis = [&](int pos, int extent, const CPt3D<int>& step) -> double {
-                if (extent <= 1)
-                    return 0.0;
-                auto value = [&](int delta) {
-                    return double(source(c.x + step.x * delta, c.y + step.y * delta, c.z + step.z * delta));
-                };
-                if (pos == 0)
-                    return 2.0 * (value(1) - value(0));
-                if (pos == extent - 1)
-                    return 2.0 * (value(0) - value(-1));
-                return value(1) - value(-1);
-            };
-            return CPt3D<double>(axis(c.x, bw, CPt3D<int>(1, 0, 0)), axis(c.y, bh, CPt3D<int>(0, 1, 0)),
-                                 axis(c.z, bd, CPt3D<int>(0, 0, 1)));
-        };
-        while (!queue.Empty()) {
-            const ptrdiff_t p = queue.Pop();
-            const CPt3D<int> c = coords(p);
-            int a = 0, b = 0;
-            for (int k = 0; k < 6; ++k) {
-                const ptrdiff_t q = neighbour(c, p, k);
-                if (q < 0 || sourceAt(q) < 0)
-                    continue;
-                const unsigned short v = labels[size_t(q)];
-                if (v == queued)
-                    continue;
-                if (v == 0) {
-                    labels[size_t(q)] = queued;
-                    queue.Push(sourceAt(q), q);
-                } else if (a == 0) {
-                    a = v;
-                } else if (v != a) {
-                    b = v;
-                }
-            }
-            if (a == 0)
-                continue;
-            if (b == 0) {
-                labels[size_t(p)] = static_cast<unsigned short>(a);
-                continue;
-            }
-            const CPt3D<double> g = gradient(c);
-            auto towards = [&](int label) {
-                const CPt3D<int>& s = survivor[size_t(label)];
-                return CPt3D<double>(double(s.x - c.x), double(s.y - c.y), double(s.z - c.z));
-            };
-            labels[size_t(p)] = static_cast<unsigned short>(Angle(g, towards(b)) > Angle(g, towards(a)) ? a : b);
-        }
+        FloodFromSurvivors(block, survivor, queued, queue, labels);
 
         for (int z = 0; z < bd; ++z)
             for (int y = 0; y < bh; ++y)

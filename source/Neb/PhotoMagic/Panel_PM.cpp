@@ -175,31 +175,42 @@ Panel_PM::Panel_PM(wxSplitterWindow* splitter, CNEBFrame* frame)
     GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_CHOICE, PMIdMethod));
 }
 
-void Panel_PM::BuildControls()
-{
-    const SPMParams& p = m_model.p;
-    auto label = [this](const char* text) { return new wxStaticText(m_body, wxID_ANY, wxGetTranslation(text)); };
-    auto number = [this](int id, double value) {
-        return new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
-    };
-    auto entry = [this](int id) {
+// The makers of the panel's controls and rows on its body: a caption, a number field (its text
+// as the panel writes numbers), a text field, a spin control, a choice, a radio pair, a
+// two-column grid and its cells, and the "label, spacer, control", "spacer, A, spacer, B,
+// spacer" and yes / no rows.
+class CPMControlKit {
+public:
+    CPMControlKit(wxWindow* body, const Panel_PM& panel) : m_body(body), m_panel(panel) {}
+
+    wxStaticText* Label(const char* text) const { return new wxStaticText(m_body, wxID_ANY, wxGetTranslation(text)); }
+    wxTextCtrl* Number(int id, double value) const
+    {
+        return new wxTextCtrl(m_body, id, m_panel.ValToStr(value), wxDefaultPosition, wxSize(60, -1),
+                              wxTE_PROCESS_ENTER);
+    }
+    wxTextCtrl* Entry(int id) const
+    {
         return new wxTextCtrl(m_body, id, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTE_PROCESS_ENTER);
-    };
-    auto spin = [this](int id, int lo, int hi, int value) {
+    }
+    wxSpinCtrl* Spin(int id, int lo, int hi, int value) const
+    {
         auto* made = new wxSpinCtrl(m_body, id, wxEmptyString, wxDefaultPosition, kPMSpinSize, wxSP_ARROW_KEYS, lo, hi,
                                     value);
         made->SetIncrement(1);
         return made;
-    };
-    auto choice = [this](int id, std::initializer_list<const char*> items, int selection) {
+    }
+    wxChoice* Choice(int id, std::initializer_list<const char*> items, int selection) const
+    {
         auto* made = new wxChoice(m_body, id, wxDefaultPosition, wxSize(100, -1));
         for (const char* item : items)
             made->Append(wxGetTranslation(item));
         made->SetSelection(selection);
         return WideEnough(made, 100);
-    };
+    }
     // A radio pair: the first button starts its group and shows the flag.
-    auto pair = [this](int id, const char* first, const char* second, bool flag, wxRadioButton** other = nullptr) {
+    wxRadioButton* Pair(int id, const char* first, const char* second, bool flag, wxRadioButton** other = nullptr) const
+    {
         auto* a = new wxRadioButton(m_body, id, wxGetTranslation(first), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
         auto* b = new wxRadioButton(m_body, id + 1, wxGetTranslation(second));
         a->SetValue(flag);
@@ -207,25 +218,28 @@ void Panel_PM::BuildControls()
         if (other)
             *other = b;
         return a;
-    };
-    auto grid = []() {
+    }
+    static wxFlexGridSizer* Grid()
+    {
         auto* made = new wxFlexGridSizer(2, 2, 5);
         made->AddGrowableCol(0, 1);
         return made;
-    };
-    auto cell = [](wxFlexGridSizer* g, wxWindow* left, wxWindow* right, int align) {
+    }
+    static void Cell(wxFlexGridSizer* g, wxWindow* left, wxWindow* right, int align)
+    {
         g->Add(left, 0, wxALIGN_CENTER_VERTICAL);
         g->Add(right, 0, align | wxALIGN_CENTER_VERTICAL);
-    };
-    // "label, spacer, control" and "spacer, A, spacer, B, spacer" rows.
-    auto labelRow = [](wxWindow* left, wxWindow* control) {
+    }
+    static wxBoxSizer* LabelRow(wxWindow* left, wxWindow* control)
+    {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(left, 0, wxALIGN_CENTER_VERTICAL);
         row->AddStretchSpacer(1);
         row->Add(control, 0, wxALIGN_CENTER_VERTICAL);
         return row;
-    };
-    auto yesNoRow = [](wxWindow* left, wxWindow* a, wxWindow* b) {
+    }
+    static wxBoxSizer* YesNoRow(wxWindow* left, wxWindow* a, wxWindow* b)
+    {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(left, 0, wxALIGN_CENTER_VERTICAL);
         row->AddStretchSpacer(1);
@@ -233,8 +247,9 @@ void Panel_PM::BuildControls()
         row->AddStretchSpacer(1);
         row->Add(b, 0, wxALIGN_CENTER_VERTICAL);
         return row;
-    };
-    auto pairRow = [](wxWindow* a, wxWindow* b, int middle) {
+    }
+    static wxBoxSizer* PairRow(wxWindow* a, wxWindow* b, int middle)
+    {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->AddStretchSpacer(1);
         row->Add(a, 0, wxALIGN_CENTER_VERTICAL);
@@ -242,232 +257,284 @@ void Panel_PM::BuildControls()
         row->Add(b, 0, wxALIGN_CENTER_VERTICAL);
         row->AddStretchSpacer(1);
         return row;
-    };
+    }
 
+private:
+    wxWindow* m_body;
+    const Panel_PM& m_panel;  // its number texts
+};
+
+// The groups are made in the order of the panel, which is the order of keyboard traversal.
+void Panel_PM::BuildControls()
+{
+    const CPMControlKit kit(m_body, *this);
     auto* title = new wxStaticText(m_body, wxID_ANY, _("Photo magic"));
     wxFont titleFont = title->GetFont();
     titleFont.SetPointSize(titleFont.GetPointSize() + 2);
     titleFont.MakeBold();
     title->SetFont(titleFont);
 
-    // ---- method and photo ----
+    wxBoxSizer *rowMethod = nullptr, *rowPhoto = nullptr, *rowFile = nullptr;
+    wxButton* close = nullptr;
+    BuildMethodRows(kit, &rowMethod, &rowPhoto);
+    BuildBalloonControls(kit);
+    BuildCutterControls(kit);
+    BuildExtrusionControls(kit);
+    BuildMorphingControls(kit);
+    BuildPaintingControls(kit);
+    BuildPillarControls(kit);
+    BuildPuzzleControls(kit);
+    BuildSharedRows(kit, &rowFile, &close);
+    ApplyEnabling();
+    LayOutControls(title, rowMethod, rowPhoto, rowFile, close);
+}
+
+void Panel_PM::BuildMethodRows(const CPMControlKit& kit, wxBoxSizer** rowMethod, wxBoxSizer** rowPhoto)
+{
+    const SPMParams& p = m_model.p;
     m_choMethod =
-        choice(PMIdMethod,
-               {wxTRANSLATE("Balloon"), wxTRANSLATE("Cutter"), wxTRANSLATE("Extrusion"), wxTRANSLATE("Morphing"),
-                wxTRANSLATE("Painting"), wxTRANSLATE("Pillar"), wxTRANSLATE("Puzzle")},
-               p.m_method);
-    wxBoxSizer* rowMethod = labelRow(label(wxTRANSLATE("Method")), m_choMethod);
+        kit.Choice(PMIdMethod,
+                   {wxTRANSLATE("Balloon"), wxTRANSLATE("Cutter"), wxTRANSLATE("Extrusion"), wxTRANSLATE("Morphing"),
+                    wxTRANSLATE("Painting"), wxTRANSLATE("Pillar"), wxTRANSLATE("Puzzle")},
+                   p.m_method);
+    *rowMethod = kit.LabelRow(kit.Label(wxTRANSLATE("Method")), m_choMethod);
     auto* browse =
         WideEnough(new wxButton(m_body, PMIdBrowse, _("Browse"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
-    wxBoxSizer* rowPhoto = labelRow(label(wxTRANSLATE("Select photo")), browse);
+    *rowPhoto = kit.LabelRow(kit.Label(wxTRANSLATE("Select photo")), browse);
+}
 
-    // ---- Balloon ----
-    m_gridBal = grid();
-    m_txtBalMX = number(PMIdBalMX, p.m_balMX);
-    m_txtBalMZ = number(PMIdBalMZ, p.m_balMZ);
-    m_txtBalEX = number(PMIdBalEX, p.m_balEX);
-    cell(m_gridBal, label(wxTRANSLATE("Model size X")), m_txtBalMX, wxALIGN_RIGHT);
-    cell(m_gridBal, label(wxTRANSLATE("Model size Z")), m_txtBalMZ, wxALIGN_RIGHT);
-    cell(m_gridBal, label(wxTRANSLATE("Expansion")), m_txtBalEX, wxALIGN_RIGHT);
+void Panel_PM::BuildBalloonControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
+    m_gridBal = kit.Grid();
+    m_txtBalMX = kit.Number(PMIdBalMX, p.m_balMX);
+    m_txtBalMZ = kit.Number(PMIdBalMZ, p.m_balMZ);
+    m_txtBalEX = kit.Number(PMIdBalEX, p.m_balEX);
+    kit.Cell(m_gridBal, kit.Label(wxTRANSLATE("Model size X")), m_txtBalMX, wxALIGN_RIGHT);
+    kit.Cell(m_gridBal, kit.Label(wxTRANSLATE("Model size Z")), m_txtBalMZ, wxALIGN_RIGHT);
+    kit.Cell(m_gridBal, kit.Label(wxTRANSLATE("Expansion")), m_txtBalEX, wxALIGN_RIGHT);
+}
 
-    // ---- Cutter ----
-    wxStaticText* flipLabel = label(wxTRANSLATE("Flip photo"));
+void Panel_PM::BuildCutterControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
+    wxStaticText* flipLabel = kit.Label(wxTRANSLATE("Flip photo"));
     wxRadioButton* flipNo = nullptr;
-    m_radCutFlipYes = pair(PMIdCutFlipYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutFL, &flipNo);
-    m_rowCutFlip = yesNoRow(flipLabel, m_radCutFlipYes, flipNo);
-    wxStaticText* innerLabel = label(wxTRANSLATE("Inner pattern"));
+    m_radCutFlipYes = kit.Pair(PMIdCutFlipYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutFL, &flipNo);
+    m_rowCutFlip = kit.YesNoRow(flipLabel, m_radCutFlipYes, flipNo);
+    wxStaticText* innerLabel = kit.Label(wxTRANSLATE("Inner pattern"));
     wxRadioButton* innerNo = nullptr;
-    m_radCutInnerYes = pair(PMIdCutInnerYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutIN, &innerNo);
-    m_rowCutInner = yesNoRow(innerLabel, m_radCutInnerYes, innerNo);
+    m_radCutInnerYes = kit.Pair(PMIdCutInnerYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutIN, &innerNo);
+    m_rowCutInner = kit.YesNoRow(innerLabel, m_radCutInnerYes, innerNo);
     wxRadioButton* cutText = nullptr;
-    m_radCutPhoto = pair(PMIdCutPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_cutPH, &cutText);
-    m_rowCutPhTx = pairRow(m_radCutPhoto, cutText, 1);
-    m_gridCut = grid();
+    m_radCutPhoto = kit.Pair(PMIdCutPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_cutPH, &cutText);
+    m_rowCutPhTx = kit.PairRow(m_radCutPhoto, cutText, 1);
+    m_gridCut = kit.Grid();
     m_btnCutFont =
         WideEnough(new wxButton(m_body, PMIdCutFont, _("Font"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
     m_lblCutFont = new wxStaticText(m_body, wxID_ANY, PMFaceText(m_model.fontCut), wxDefaultPosition, wxSize(100, -1));
-    cell(m_gridCut, m_btnCutFont, m_lblCutFont, wxALIGN_RIGHT);
-    m_txtCutText = entry(PMIdCutText);
-    cell(m_gridCut, label(wxTRANSLATE("Text")), m_txtCutText, wxALIGN_RIGHT);
+    kit.Cell(m_gridCut, m_btnCutFont, m_lblCutFont, wxALIGN_RIGHT);
+    m_txtCutText = kit.Entry(PMIdCutText);
+    kit.Cell(m_gridCut, kit.Label(wxTRANSLATE("Text")), m_txtCutText, wxALIGN_RIGHT);
     const char* cutLabels[8] = {wxTRANSLATE("Width in X"),  wxTRANSLATE("Depth in Z"),
                                 wxTRANSLATE("Inner depth"), wxTRANSLATE("Inner clearance"),
                                 wxTRANSLATE("Blade wall"),  wxTRANSLATE("Cutter Wall"),
                                 wxTRANSLATE("Base wall"),   wxTRANSLATE("Base thickness")};
     const double cutValues[8] = {p.m_cutW, p.m_cutD, p.m_cutID, p.m_cutIC, p.m_cutBL, p.m_cutWT, p.m_cutBW, p.m_cutBT};
     for (int k = 0; k < 8; ++k) {
-        wxStaticText* text = label(cutLabels[k]);
-        m_txtCut[k] = number(PMIdCutW + k, cutValues[k]);
-        cell(m_gridCut, text, m_txtCut[k], wxALIGN_RIGHT);
+        wxStaticText* text = kit.Label(cutLabels[k]);
+        m_txtCut[k] = kit.Number(PMIdCutW + k, cutValues[k]);
+        kit.Cell(m_gridCut, text, m_txtCut[k], wxALIGN_RIGHT);
     }
-    wxStaticText* baseHoleLabel = label(wxTRANSLATE("Base hole"));
-    m_radCutBaseHYes = pair(PMIdCutBaseHYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutBH, &m_radCutBaseHNo);
-    m_rowCutBaseH = yesNoRow(baseHoleLabel, m_radCutBaseHYes, m_radCutBaseHNo);
+    wxStaticText* baseHoleLabel = kit.Label(wxTRANSLATE("Base hole"));
+    m_radCutBaseHYes = kit.Pair(PMIdCutBaseHYes, wxTRANSLATE("Yes"), wxTRANSLATE("No"), p.m_cutBH, &m_radCutBaseHNo);
+    m_rowCutBaseH = kit.YesNoRow(baseHoleLabel, m_radCutBaseHYes, m_radCutBaseHNo);
+}
 
-    // ---- Extrusion ----
+void Panel_PM::BuildExtrusionControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
     wxRadioButton* extNeg = nullptr;
-    m_radExtPos = pair(PMIdExtPos, wxTRANSLATE("Positive"), wxTRANSLATE("Negative"), p.m_extPOS, &extNeg);
-    m_rowExtPosNeg = pairRow(m_radExtPos, extNeg, 2);
+    m_radExtPos = kit.Pair(PMIdExtPos, wxTRANSLATE("Positive"), wxTRANSLATE("Negative"), p.m_extPOS, &extNeg);
+    m_rowExtPosNeg = kit.PairRow(m_radExtPos, extNeg, 2);
     wxRadioButton* extText = nullptr;
-    m_radExtPhoto = pair(PMIdExtPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_extPH, &extText);
-    m_rowExtPhTx = pairRow(m_radExtPhoto, extText, 1);
-    m_gridExt = grid();
+    m_radExtPhoto = kit.Pair(PMIdExtPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_extPH, &extText);
+    m_rowExtPhTx = kit.PairRow(m_radExtPhoto, extText, 1);
+    m_gridExt = kit.Grid();
     m_btnExtFont =
         WideEnough(new wxButton(m_body, PMIdExtFont, _("Font"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
     m_lblExtFont = new wxStaticText(m_body, wxID_ANY, PMFaceText(m_model.fontExt), wxDefaultPosition, wxSize(100, -1));
-    cell(m_gridExt, m_btnExtFont, m_lblExtFont, wxALIGN_LEFT);
-    wxStaticText* extTextLabel = label(wxTRANSLATE("Text"));
-    m_txtExtText = entry(PMIdExtText);
-    cell(m_gridExt, extTextLabel, m_txtExtText, wxALIGN_RIGHT);
-    wxStaticText* extLabel = label(wxTRANSLATE("Model size X"));
-    m_txtExtMX = number(PMIdExtMX, p.m_extMX);
-    cell(m_gridExt, extLabel, m_txtExtMX, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Model size Y"));
-    m_txtExtMY = number(PMIdExtMY, p.m_extMY);
-    cell(m_gridExt, extLabel, m_txtExtMY, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Extrusion"));
-    m_txtExtMZ = number(PMIdExtMZ, p.m_extMZ);
-    cell(m_gridExt, extLabel, m_txtExtMZ, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Elevation"));
-    m_txtExtEL = number(PMIdExtEL, p.m_extEL);
-    cell(m_gridExt, extLabel, m_txtExtEL, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Elevation angle"));
-    m_spnExtEA = spin(PMIdExtEA, 0, 90, p.m_extEA);
-    cell(m_gridExt, extLabel, m_spnExtEA, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Expansion"));
-    m_txtExtEX = number(PMIdExtEX, p.m_extEX);
-    cell(m_gridExt, extLabel, m_txtExtEX, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Clearance"));
-    m_spnExtBC = spin(PMIdExtBC, 0, 10, p.m_extBC);
-    cell(m_gridExt, extLabel, m_spnExtBC, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Support"));
-    m_choExtSU = choice(PMIdExtSU,
-                        {wxTRANSLATE("Concave Arc"), wxTRANSLATE("Convex Arc"), wxTRANSLATE("Triangle"),
-                         wxTRANSLATE("Vertical"), wxTRANSLATE("Void")},
-                        p.m_extSU);
-    cell(m_gridExt, extLabel, m_choExtSU, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Base shape"));
+    kit.Cell(m_gridExt, m_btnExtFont, m_lblExtFont, wxALIGN_LEFT);
+    wxStaticText* extTextLabel = kit.Label(wxTRANSLATE("Text"));
+    m_txtExtText = kit.Entry(PMIdExtText);
+    kit.Cell(m_gridExt, extTextLabel, m_txtExtText, wxALIGN_RIGHT);
+    wxStaticText* extLabel = kit.Label(wxTRANSLATE("Model size X"));
+    m_txtExtMX = kit.Number(PMIdExtMX, p.m_extMX);
+    kit.Cell(m_gridExt, extLabel, m_txtExtMX, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Model size Y"));
+    m_txtExtMY = kit.Number(PMIdExtMY, p.m_extMY);
+    kit.Cell(m_gridExt, extLabel, m_txtExtMY, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Extrusion"));
+    m_txtExtMZ = kit.Number(PMIdExtMZ, p.m_extMZ);
+    kit.Cell(m_gridExt, extLabel, m_txtExtMZ, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Elevation"));
+    m_txtExtEL = kit.Number(PMIdExtEL, p.m_extEL);
+    kit.Cell(m_gridExt, extLabel, m_txtExtEL, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Elevation angle"));
+    m_spnExtEA = kit.Spin(PMIdExtEA, 0, 90, p.m_extEA);
+    kit.Cell(m_gridExt, extLabel, m_spnExtEA, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Expansion"));
+    m_txtExtEX = kit.Number(PMIdExtEX, p.m_extEX);
+    kit.Cell(m_gridExt, extLabel, m_txtExtEX, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Clearance"));
+    m_spnExtBC = kit.Spin(PMIdExtBC, 0, 10, p.m_extBC);
+    kit.Cell(m_gridExt, extLabel, m_spnExtBC, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Support"));
+    m_choExtSU = kit.Choice(PMIdExtSU,
+                            {wxTRANSLATE("Concave Arc"), wxTRANSLATE("Convex Arc"), wxTRANSLATE("Triangle"),
+                             wxTRANSLATE("Vertical"), wxTRANSLATE("Void")},
+                            p.m_extSU);
+    kit.Cell(m_gridExt, extLabel, m_choExtSU, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Base shape"));
     m_choExtBS =
-        choice(PMIdExtBS,
-               {wxTRANSLATE("Rectangle"), wxTRANSLATE("Rounded Rect"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
-                wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("Original"), wxTRANSLATE("Photo size")},
-               p.m_extBS);
-    cell(m_gridExt, extLabel, m_choExtBS, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Base thickness"));
-    m_txtExtBT = number(PMIdExtBT, p.m_extBT);
-    cell(m_gridExt, extLabel, m_txtExtBT, wxALIGN_RIGHT);
-    extLabel = label(wxTRANSLATE("Keychain hole"));
-    m_txtExtKH = number(PMIdExtKH, p.m_extKH);
-    cell(m_gridExt, extLabel, m_txtExtKH, wxALIGN_RIGHT);
+        kit.Choice(PMIdExtBS,
+                   {wxTRANSLATE("Rectangle"), wxTRANSLATE("Rounded Rect"), wxTRANSLATE("Pentagon"),
+                    wxTRANSLATE("Hexagon"), wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("Original"),
+                    wxTRANSLATE("Photo size")},
+                   p.m_extBS);
+    kit.Cell(m_gridExt, extLabel, m_choExtBS, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Base thickness"));
+    m_txtExtBT = kit.Number(PMIdExtBT, p.m_extBT);
+    kit.Cell(m_gridExt, extLabel, m_txtExtBT, wxALIGN_RIGHT);
+    extLabel = kit.Label(wxTRANSLATE("Keychain hole"));
+    m_txtExtKH = kit.Number(PMIdExtKH, p.m_extKH);
+    kit.Cell(m_gridExt, extLabel, m_txtExtKH, wxALIGN_RIGHT);
+}
 
-    // ---- Morphing ----
+void Panel_PM::BuildMorphingControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
     wxRadioButton* morNeg = nullptr;
-    m_radMorPos = pair(PMIdMorPos, wxTRANSLATE("Positive"), wxTRANSLATE("Negative"), p.m_morPOS, &morNeg);
-    m_rowMorPosNeg = pairRow(m_radMorPos, morNeg, 2);
+    m_radMorPos = kit.Pair(PMIdMorPos, wxTRANSLATE("Positive"), wxTRANSLATE("Negative"), p.m_morPOS, &morNeg);
+    m_rowMorPosNeg = kit.PairRow(m_radMorPos, morNeg, 2);
     wxRadioButton* morText = nullptr;
-    m_radMorPhoto = pair(PMIdMorPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_morPH, &morText);
-    m_rowMorPhTx = pairRow(m_radMorPhoto, morText, 1);
-    m_gridMor = grid();
+    m_radMorPhoto = kit.Pair(PMIdMorPhoto, wxTRANSLATE("Photo"), wxTRANSLATE("Text"), p.m_morPH, &morText);
+    m_rowMorPhTx = kit.PairRow(m_radMorPhoto, morText, 1);
+    m_gridMor = kit.Grid();
     m_btnMorFont =
         WideEnough(new wxButton(m_body, PMIdMorFont, _("Font"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
     m_lblMorFont = new wxStaticText(m_body, wxID_ANY, PMFaceText(m_model.fontMor), wxDefaultPosition, wxSize(100, -1));
-    cell(m_gridMor, m_btnMorFont, m_lblMorFont, wxALIGN_LEFT);
-    wxStaticText* morLabel = label(wxTRANSLATE("Text 1"));
-    m_txtMorText1 = entry(PMIdMorText1);
-    cell(m_gridMor, morLabel, m_txtMorText1, wxALIGN_RIGHT);
-    morLabel = label(wxTRANSLATE("Text 2"));
-    m_txtMorText2 = entry(PMIdMorText2);
-    cell(m_gridMor, morLabel, m_txtMorText2, wxALIGN_RIGHT);
-    morLabel = label(wxTRANSLATE("Model size X"));
-    m_txtMorMX = number(PMIdMorMX, p.m_morMX);
-    cell(m_gridMor, morLabel, m_txtMorMX, wxALIGN_RIGHT);
-    morLabel = label(wxTRANSLATE("Model size Y"));
-    m_txtMorMY = number(PMIdMorMY, p.m_morMY);
-    cell(m_gridMor, morLabel, m_txtMorMY, wxALIGN_RIGHT);
-    morLabel = label(wxTRANSLATE("Model size Z"));
-    m_txtMorMZ = number(PMIdMorMZ, p.m_morMZ);
-    cell(m_gridMor, morLabel, m_txtMorMZ, wxALIGN_RIGHT);
-    morLabel = label(wxTRANSLATE("Text baseline"));
-    m_spnMorTB = spin(PMIdMorTB, 1, 20, p.m_morTB);
-    cell(m_gridMor, morLabel, m_spnMorTB, wxALIGN_RIGHT);
-    morLabel = label(wxTRANSLATE("Base thickness"));
-    m_txtMorBT = number(PMIdMorBT, p.m_morBT);
-    cell(m_gridMor, morLabel, m_txtMorBT, wxALIGN_RIGHT);
+    kit.Cell(m_gridMor, m_btnMorFont, m_lblMorFont, wxALIGN_LEFT);
+    wxStaticText* morLabel = kit.Label(wxTRANSLATE("Text 1"));
+    m_txtMorText1 = kit.Entry(PMIdMorText1);
+    kit.Cell(m_gridMor, morLabel, m_txtMorText1, wxALIGN_RIGHT);
+    morLabel = kit.Label(wxTRANSLATE("Text 2"));
+    m_txtMorText2 = kit.Entry(PMIdMorText2);
+    kit.Cell(m_gridMor, morLabel, m_txtMorText2, wxALIGN_RIGHT);
+    morLabel = kit.Label(wxTRANSLATE("Model size X"));
+    m_txtMorMX = kit.Number(PMIdMorMX, p.m_morMX);
+    kit.Cell(m_gridMor, morLabel, m_txtMorMX, wxALIGN_RIGHT);
+    morLabel = kit.Label(wxTRANSLATE("Model size Y"));
+    m_txtMorMY = kit.Number(PMIdMorMY, p.m_morMY);
+    kit.Cell(m_gridMor, morLabel, m_txtMorMY, wxALIGN_RIGHT);
+    morLabel = kit.Label(wxTRANSLATE("Model size Z"));
+    m_txtMorMZ = kit.Number(PMIdMorMZ, p.m_morMZ);
+    kit.Cell(m_gridMor, morLabel, m_txtMorMZ, wxALIGN_RIGHT);
+    morLabel = kit.Label(wxTRANSLATE("Text baseline"));
+    m_spnMorTB = kit.Spin(PMIdMorTB, 1, 20, p.m_morTB);
+    kit.Cell(m_gridMor, morLabel, m_spnMorTB, wxALIGN_RIGHT);
+    morLabel = kit.Label(wxTRANSLATE("Base thickness"));
+    m_txtMorBT = kit.Number(PMIdMorBT, p.m_morBT);
+    kit.Cell(m_gridMor, morLabel, m_txtMorBT, wxALIGN_RIGHT);
+}
 
-    // ---- Painting ----
-    m_gridPat = grid();
+void Panel_PM::BuildPaintingControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
+    m_gridPat = kit.Grid();
     const char* patLabels[6] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"),   wxTRANSLATE("Pixel size"),
                                 wxTRANSLATE("Color layer"),  wxTRANSLATE("Base thickness"), wxTRANSLATE("Border size")};
     const double patValues[6] = {p.m_patMX, p.m_patMY, p.m_patPS, p.m_patCL, p.m_patBT, p.m_patBS};
     for (int k = 0; k < 6; ++k) {
-        wxStaticText* text = label(patLabels[k]);
-        m_txtPat[k] = number(PMIdPatMX + k, patValues[k]);
-        cell(m_gridPat, text, m_txtPat[k], wxALIGN_LEFT);
+        wxStaticText* text = kit.Label(patLabels[k]);
+        m_txtPat[k] = kit.Number(PMIdPatMX + k, patValues[k]);
+        kit.Cell(m_gridPat, text, m_txtPat[k], wxALIGN_LEFT);
     }
+}
 
-    // ---- Pillar ----
+void Panel_PM::BuildPillarControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
     wxRadioButton* pilDark = nullptr;
-    m_radPilBright = pair(PMIdPilBright, wxTRANSLATE("Bright"), wxTRANSLATE("Dark"), p.m_pilBRI, &pilDark);
-    m_rowPilBriDar = pairRow(m_radPilBright, pilDark, 2);
-    wxStaticText* patternLabel = label(wxTRANSLATE("Pattern"));
-    m_choPilPat = choice(PMIdPilPat,
-                         {wxTRANSLATE("Line"), wxTRANSLATE("Circle"), wxTRANSLATE("Semicircle"),
-                          wxTRANSLATE("Sawtooth"), wxTRANSLATE("Sine"), wxTRANSLATE("Random")},
-                         p.m_pilPAT);
-    m_rowPilPat = labelRow(patternLabel, m_choPilPat);
-    m_gridPil = grid();
+    m_radPilBright = kit.Pair(PMIdPilBright, wxTRANSLATE("Bright"), wxTRANSLATE("Dark"), p.m_pilBRI, &pilDark);
+    m_rowPilBriDar = kit.PairRow(m_radPilBright, pilDark, 2);
+    wxStaticText* patternLabel = kit.Label(wxTRANSLATE("Pattern"));
+    m_choPilPat = kit.Choice(PMIdPilPat,
+                             {wxTRANSLATE("Line"), wxTRANSLATE("Circle"), wxTRANSLATE("Semicircle"),
+                              wxTRANSLATE("Sawtooth"), wxTRANSLATE("Sine"), wxTRANSLATE("Random")},
+                             p.m_pilPAT);
+    m_rowPilPat = kit.LabelRow(patternLabel, m_choPilPat);
+    m_gridPil = kit.Grid();
     const char* pilLabels[6] = {wxTRANSLATE("Width in X"), wxTRANSLATE("Height in Z"), wxTRANSLATE("Thickness"),
                                 wxTRANSLATE("Depth in Y"), wxTRANSLATE("Cap height"),  wxTRANSLATE("Base height")};
     const double pilValues[6] = {p.m_pilW, p.m_pilH, p.m_pilT, p.m_pilD, p.m_pilCH, p.m_pilBH};
     for (int k = 0; k < 6; ++k) {
-        wxStaticText* text = label(pilLabels[k]);
-        m_txtPil[k] = number(PMIdPilW + k, pilValues[k]);
-        cell(m_gridPil, text, m_txtPil[k], wxALIGN_LEFT);
+        wxStaticText* text = kit.Label(pilLabels[k]);
+        m_txtPil[k] = kit.Number(PMIdPilW + k, pilValues[k]);
+        kit.Cell(m_gridPil, text, m_txtPil[k], wxALIGN_LEFT);
     }
+}
 
-    // ---- Puzzle ----
-    m_gridPuz = grid();
-    wxStaticText* puzLabel = label(wxTRANSLATE("Model size X"));
-    m_txtPuzMX = number(PMIdPuzMX, p.m_puzMX);
-    cell(m_gridPuz, puzLabel, m_txtPuzMX, wxALIGN_LEFT);
-    puzLabel = label(wxTRANSLATE("Model size Y"));
-    m_txtPuzMY = number(PMIdPuzMY, p.m_puzMY);
-    cell(m_gridPuz, puzLabel, m_txtPuzMY, wxALIGN_LEFT);
-    puzLabel = label(wxTRANSLATE("Min thickness"));
-    m_txtPuzT1 = number(PMIdPuzT1, p.m_puzT1);
-    cell(m_gridPuz, puzLabel, m_txtPuzT1, wxALIGN_LEFT);
-    puzLabel = label(wxTRANSLATE("Max thickness"));
-    m_txtPuzT2 = number(PMIdPuzT2, p.m_puzT2);
-    cell(m_gridPuz, puzLabel, m_txtPuzT2, wxALIGN_LEFT);
-    puzLabel = label(wxTRANSLATE("X section"));
-    m_spnPuzXS = spin(PMIdPuzXS, 2, 100, p.m_puzXS);
-    cell(m_gridPuz, puzLabel, m_spnPuzXS, wxALIGN_LEFT);
-    puzLabel = label(wxTRANSLATE("Y section"));
-    m_spnPuzYS = spin(PMIdPuzYS, 2, 100, p.m_puzYS);
-    cell(m_gridPuz, puzLabel, m_spnPuzYS, wxALIGN_LEFT);
-    puzLabel = label(wxTRANSLATE("Base chamfer"));
-    m_txtPuzCH = number(PMIdPuzCH, p.m_puzCH);
-    cell(m_gridPuz, puzLabel, m_txtPuzCH, wxALIGN_LEFT);
+void Panel_PM::BuildPuzzleControls(const CPMControlKit& kit)
+{
+    const SPMParams& p = m_model.p;
+    m_gridPuz = kit.Grid();
+    wxStaticText* puzLabel = kit.Label(wxTRANSLATE("Model size X"));
+    m_txtPuzMX = kit.Number(PMIdPuzMX, p.m_puzMX);
+    kit.Cell(m_gridPuz, puzLabel, m_txtPuzMX, wxALIGN_LEFT);
+    puzLabel = kit.Label(wxTRANSLATE("Model size Y"));
+    m_txtPuzMY = kit.Number(PMIdPuzMY, p.m_puzMY);
+    kit.Cell(m_gridPuz, puzLabel, m_txtPuzMY, wxALIGN_LEFT);
+    puzLabel = kit.Label(wxTRANSLATE("Min thickness"));
+    m_txtPuzT1 = kit.Number(PMIdPuzT1, p.m_puzT1);
+    kit.Cell(m_gridPuz, puzLabel, m_txtPuzT1, wxALIGN_LEFT);
+    puzLabel = kit.Label(wxTRANSLATE("Max thickness"));
+    m_txtPuzT2 = kit.Number(PMIdPuzT2, p.m_puzT2);
+    kit.Cell(m_gridPuz, puzLabel, m_txtPuzT2, wxALIGN_LEFT);
+    puzLabel = kit.Label(wxTRANSLATE("X section"));
+    m_spnPuzXS = kit.Spin(PMIdPuzXS, 2, 100, p.m_puzXS);
+    kit.Cell(m_gridPuz, puzLabel, m_spnPuzXS, wxALIGN_LEFT);
+    puzLabel = kit.Label(wxTRANSLATE("Y section"));
+    m_spnPuzYS = kit.Spin(PMIdPuzYS, 2, 100, p.m_puzYS);
+    kit.Cell(m_gridPuz, puzLabel, m_spnPuzYS, wxALIGN_LEFT);
+    puzLabel = kit.Label(wxTRANSLATE("Base chamfer"));
+    m_txtPuzCH = kit.Number(PMIdPuzCH, p.m_puzCH);
+    kit.Cell(m_gridPuz, puzLabel, m_txtPuzCH, wxALIGN_LEFT);
+}
 
-    // ---- shared rows ----
-    wxStaticText* resoLabel = label(wxTRANSLATE("Resolution"));
-    m_txtReso = number(PMIdReso, p.m_reso);
-    m_rowReso = labelRow(resoLabel, m_txtReso);
-    wxStaticText* tolLabel = label(wxTRANSLATE("Tolerance"));
-    m_txtTol = number(PMIdTol, p.m_tol);
-    m_rowTol = labelRow(tolLabel, m_txtTol);
-    wxStaticText* sizeLabel = label(wxTRANSLATE("Text size"));
-    m_spnTxtSize = spin(PMIdTxtSize, 0, 10, int(p.m_txtSize * 100.0f));
-    m_rowTxtSize = labelRow(sizeLabel, m_spnTxtSize);
-    wxStaticText* fileLabel = label(wxTRANSLATE("File size"));
+void Panel_PM::BuildSharedRows(const CPMControlKit& kit, wxBoxSizer** rowFile, wxButton** close)
+{
+    const SPMParams& p = m_model.p;
+    wxStaticText* resoLabel = kit.Label(wxTRANSLATE("Resolution"));
+    m_txtReso = kit.Number(PMIdReso, p.m_reso);
+    m_rowReso = kit.LabelRow(resoLabel, m_txtReso);
+    wxStaticText* tolLabel = kit.Label(wxTRANSLATE("Tolerance"));
+    m_txtTol = kit.Number(PMIdTol, p.m_tol);
+    m_rowTol = kit.LabelRow(tolLabel, m_txtTol);
+    wxStaticText* sizeLabel = kit.Label(wxTRANSLATE("Text size"));
+    m_spnTxtSize = kit.Spin(PMIdTxtSize, 0, 10, int(p.m_txtSize * 100.0f));
+    m_rowTxtSize = kit.LabelRow(sizeLabel, m_spnTxtSize);
+    wxStaticText* fileLabel = kit.Label(wxTRANSLATE("File size"));
     m_lblFileSize = new wxStaticText(m_body, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
-    wxBoxSizer* rowFile = labelRow(fileLabel, m_lblFileSize);
+    *rowFile = kit.LabelRow(fileLabel, m_lblFileSize);
     m_btnSave = new wxButton(m_body, wxID_OK, _("Save model"));
     m_btnSave->SetDefault();
-    auto* close = new wxButton(m_body, wxID_CANCEL, _("&Close"));
+    *close = new wxButton(m_body, wxID_CANCEL, _("&Close"));
+}
 
-    ApplyEnabling();
-
-    // ---- layout ----
+void Panel_PM::LayOutControls(wxStaticText* title, wxSizer* rowMethod, wxSizer* rowPhoto, wxSizer* rowFile,
+                              wxButton* close)
+{
     m_sizer = new wxBoxSizer(wxVERTICAL);
     m_sizer->Add(title, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     const int sides = wxEXPAND | wxLEFT | wxRIGHT;

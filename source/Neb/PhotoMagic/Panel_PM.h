@@ -10,6 +10,7 @@
 
 #include "Neb/PhotoMagic/PMPanelModel.h"
 
+class CPMControlKit;
 class CXAApp;
 class CNEBApp;
 class CNEBFrame;
@@ -75,8 +76,21 @@ public:
     wxString FaceText(int which) const;
 
 private:
-    // Makes the rows, groups and buttons on the body from the model.
+    // Makes the rows, groups and buttons on the body from the model, one group after another
+    // (the steps below); then lays them out.
     void BuildControls();
+    void BuildMethodRows(const CPMControlKit& kit, wxBoxSizer** rowMethod, wxBoxSizer** rowPhoto);
+    void BuildBalloonControls(const CPMControlKit& kit);
+    void BuildCutterControls(const CPMControlKit& kit);
+    void BuildExtrusionControls(const CPMControlKit& kit);
+    void BuildMorphingControls(const CPMControlKit& kit);
+    void BuildPaintingControls(const CPMControlKit& kit);
+    void BuildPillarControls(const CPMControlKit& kit);
+    void BuildPuzzleControls(const CPMControlKit& kit);
+    // The resolution, tolerance, text size and file size rows and the two buttons.
+    void BuildSharedRows(const CPMControlKit& kit, wxBoxSizer** rowFile, wxButton** close);
+    void LayOutControls(wxStaticText* title, wxSizer* rowMethod, wxSizer* rowPhoto, wxSizer* rowFile,
+                        wxButton* close);
     // Runs a calculation with the panel's texts, message boxes and progress dialog, then shows
     // the sizes it derived.
     void Calc(EPMCalc which);
