@@ -55,7 +55,6 @@ public:
     int Rows() const { return m_nRows; }
     int Frames() const { return m_nFrames; }
     int Volumes() const { return m_nVolumes; }
-    int BitsAllocated() const { return m_nBitsAllocated; }
     bool IsSigned() const { return m_nPixelRepresentation != 0; }
     double Slope() const { return m_dSlope; }
     double Intercept() const { return m_dIntercept; }

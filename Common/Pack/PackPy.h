@@ -147,7 +147,6 @@ public:
     void UpdateSpaceList(int space, SPyP* part);
     int GenNewBin();
     void UndoLastBin();
-    const std::vector<SPyS>& FreeSpaces() const { return spaces; }
     const std::vector<SPyP>& Parts() const { return parts; }
 
 private:

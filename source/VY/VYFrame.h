@@ -119,9 +119,6 @@ public:
 
     // The document.
     QOR::CFltImg& GetImage() { return m_FltImg; }
-    QOR::CDispMgr& GetDispMgr() { return m_DispMgr; }
-    QOR::CImgBatch& GetBatch() { return m_ImgBatch; }
-    QOR::CImg3D<unsigned char>& GetVolume() { return m_Img3D; }
 
     // Builds or rebuilds the menu bar and the shape pop-up menu from the current VY texts.
     void SetupMenu();
