@@ -414,25 +414,6 @@ SFieldRule WOUnitRule(const SWOField& f, int unit)
     return r;
 }
 
-std::string WONumberText(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
-}
-
-// What a log line says of a row without a sentence.
-std::string WORuleWords(const SFieldRule& r)
-{
-    std::string words = "a number";
-    if (r.loBound != EFieldBound::None)
-        words += (r.loBound == EFieldBound::Closed ? " >= " : " > ") + WONumberText(r.lo);
-    if (r.hiBound != EFieldBound::None)
-        words += (r.loBound != EFieldBound::None ? " and" : "") +
-                 std::string(r.hiBound == EFieldBound::Closed ? " <= " : " < ") + WONumberText(r.hi);
-    return words;
-}
-
 // Collects the changes of one validation run.
 class CWOFix {
 public:
@@ -440,8 +421,8 @@ public:
     bool Clean() const { return m_clean; }
     void Note(const char* key, double was, double held, const char* rule)
     {
-        Line(std::string(key) + ": " + WONumberText(was) + " breaks its rule (" + rule + "); " + WONumberText(held) +
-             " is used");
+        Line(std::string(key) + ": " + FieldNumberText(was) + " breaks its rule (" + rule + "); " +
+             FieldNumberText(held) + " is used");
     }
     void Line(const std::string& line)
     {
@@ -505,11 +486,12 @@ bool ValidateWOSettings(SWOSettings* s, std::vector<std::string>* why)
     for (const SWOField& f : WOFields()) {
         const SFieldRule rule = WOUnitRule(f, s->WO_UNIT);
         const double was = f.get(*s);
-        const double held = FieldHeld(rule, was);
+        std::string line;
+        const double held = FieldHeldWithReason(rule, f.key, was, &line);
         if (held == was)
             continue;
         f.set(s, held);
-        fix.Note(f.key, was, held, f.rule.rule ? f.rule.rule : WORuleWords(rule).c_str());
+        fix.Line(line);
     }
     if (s->WO_WSACT > s->WO_WSRC - 1) {
         const int was = s->WO_WSACT;

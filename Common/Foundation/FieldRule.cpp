@@ -29,14 +29,27 @@ bool BelowHigh(const SFieldRule& r, double v)
     return false;
 }
 
-std::string NumberText(double v)
+}  // namespace
+
+std::string FieldNumberText(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
+    std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
 
-}  // namespace
+std::string FieldRuleWords(const SFieldRule& rule)
+{
+    if (rule.rule)
+        return rule.rule;
+    std::string words = "a number";
+    if (rule.loBound != EFieldBound::None)
+        words += (rule.loBound == EFieldBound::Closed ? " >= " : " > ") + FieldNumberText(rule.lo);
+    if (rule.hiBound != EFieldBound::None)
+        words += (rule.loBound != EFieldBound::None ? " and" : "") +
+                 std::string(rule.hiBound == EFieldBound::Closed ? " <= " : " < ") + FieldNumberText(rule.hi);
+    return words;
+}
 
 bool FieldAccepts(const SFieldRule& rule, double value)
 {
@@ -60,8 +73,8 @@ double FieldHeldWithReason(const SFieldRule& rule, const char* key, double value
 {
     const double held = FieldHeld(rule, value);
     if (why && !(held == value)) {
-        *why = std::string(key ? key : "") + ": " + NumberText(value) + " breaks its rule (" +
-               (rule.rule ? rule.rule : "") + "); " + NumberText(held) + " is used";
+        *why = std::string(key ? key : "") + ": " + FieldNumberText(value) + " breaks its rule (" +
+               FieldRuleWords(rule) + "); " + FieldNumberText(held) + " is used";
     }
     return held;
 }

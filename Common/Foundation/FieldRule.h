@@ -53,8 +53,15 @@ bool FieldAccepts(const SFieldRule& rule, double value);
 double FieldHeld(const SFieldRule& rule, double value);
 
 // The value held to the rule; when it had to change, *why (if given) receives the line a log
-// shows, in English: "KEY: value breaks its rule (rule); held is used".
+// shows, in English: "KEY: value breaks its rule (rule); held is used", the rule in the words of
+// FieldRuleWords.
 double FieldHeldWithReason(const SFieldRule& rule, const char* key, double value, std::string* why);
+
+// A number as a log line writes it ("%.10g").
+std::string FieldNumberText(double value);
+// The rule in words for a log line: its sentence, or for a rule without one its bounds ("a number
+// >= 0 and <= 30").
+std::string FieldRuleWords(const SFieldRule& rule);
 
 // The numbers of a prompt's answer (line 0 of the token) from firstColumn on, one by each rule in
 // order, into values. As everywhere in the prompts, a number that is missing or cannot be read

@@ -107,25 +107,6 @@ std::vector<SSplitField> MakeSplitFields()
 
 #undef QOR_SPLIT_MEMBER
 
-std::string SplitNumberText(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
-}
-
-// What a log line says of a row without a sentence.
-std::string SplitRuleWords(const SFieldRule& r)
-{
-    std::string words = "a number";
-    if (r.loBound != EFieldBound::None)
-        words += (r.loBound == EFieldBound::Closed ? " >= " : " > ") + SplitNumberText(r.lo);
-    if (r.hiBound != EFieldBound::None)
-        words += (r.loBound != EFieldBound::None ? " and" : "") +
-                 std::string(r.hiBound == EFieldBound::Closed ? " <= " : " < ") + SplitNumberText(r.hi);
-    return words;
-}
-
 }  // namespace
 
 const std::vector<SSplitField>& SplitFields()
@@ -145,25 +126,25 @@ const SSplitField* SplitFieldOf(const std::string& key)
 bool ValidateSplitSettings(SSplitSettings* s, std::vector<std::string>* why)
 {
     bool same = true;
-    auto note = [&](const char* key, double was, double held, const std::string& rule) {
-        same = false;
-        if (why)
-            why->push_back(std::string(key) + ": " + SplitNumberText(was) + " breaks its rule (" + rule + "); " +
-                           SplitNumberText(held) + " is used");
-    };
     for (const SSplitField& f : SplitFields()) {
         const double was = f.get(*s);
-        const double held = FieldHeld(f.rule, was);
+        std::string line;
+        const double held = FieldHeldWithReason(f.rule, f.key, was, &line);
         if (held == was)
             continue;
         f.set(s, held);
-        note(f.key, was, held, f.rule.rule ? f.rule.rule : SplitRuleWords(f.rule));
+        same = false;
+        if (why)
+            why->push_back(line);
     }
     // The plane chosen for adjustment lies among the inner planes of its axis.
     const int sections = s->m_adjDir == 0 ? s->m_secX : s->m_adjDir == 1 ? s->m_secY : s->m_secZ;
     const int plane = SplitClampInt(s->m_adjPlane, 0, std::max(0, sections - 2));
     if (plane != s->m_adjPlane) {
-        note("SP_ADJP", s->m_adjPlane, plane, "an inner plane of its axis");
+        same = false;
+        if (why)
+            why->push_back("SP_ADJP: " + FieldNumberText(s->m_adjPlane) + " breaks its rule (an inner plane of its axis); " +
+                           FieldNumberText(plane) + " is used");
         s->m_adjPlane = plane;
     }
     return same;
