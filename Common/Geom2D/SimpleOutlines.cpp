@@ -160,6 +160,29 @@ double OutlinesReach(const std::vector<std::vector<CPt2D<T>>>& outlines)
     return BoxReach(all);
 }
 
+// Winding number about (px, py) of the rims whose edges from(id) -> to(id) the grid holds, by
+// the edges that cross the ray from it towards +x (right: the rims' largest x), counted so that
+// outlines (positive Area2) count +1 inside.
+template <class From, class To>
+int RimWinding(CSegGrid& grid, float right, const From& from, const To& to, double px, double py, std::vector<int>* ids)
+{
+    ids->clear();
+    grid.Query(px, py, std::max(px, double(right)), py, ids);
+    int w = 0;
+    for (int j : *ids) {
+        const CPt2D<float>& a = from(size_t(j));
+        const CPt2D<float>& b = to(size_t(j));
+        const double side = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
+        if (a.y <= py) {
+            if (b.y > py && side > 0)
+                --w;
+        } else if (b.y <= py && side < 0) {
+            ++w;
+        }
+    }
+    return w;
+}
+
 }  // namespace
 
 template <class T>
@@ -384,23 +407,7 @@ bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims)
 
     // Winding number about every rim of a point, by the edges that cross the ray from it
     // towards +x, counted so that the outlines (positive Area2) count +1 inside.
-    auto winding = [&](double px, double py) {
-        ids.clear();
-        grid.Query(px, py, std::max(px, double(box.right)), py, &ids);
-        int w = 0;
-        for (int j : ids) {
-            const CPt2D<float>& a = from(size_t(j));
-            const CPt2D<float>& b = to(size_t(j));
-            const double side = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
-            if (a.y <= py) {
-                if (b.y > py && side > 0)
-                    --w;
-            } else if (b.y <= py && side < 0) {
-                ++w;
-            }
-        }
-        return w;
-    };
+    auto winding = [&](double px, double py) { return RimWinding(grid, box.right, from, to, px, py, &ids); };
 
     // The pieces of the crossed rims between their vertices and crossing points that bound the
     // material (material on the side an outline's inside lies, none on the other), told by
@@ -552,23 +559,7 @@ bool UniteRims(std::vector<std::vector<CPt2D<float>>>* rims)
     for (size_t id = 0; id < edgeOf.size(); ++id)
         grid.Insert(int(id), from(id).x, from(id).y, to(id).x, to(id).y);
     std::vector<int> ids;
-    auto winding = [&](double px, double py) {
-        ids.clear();
-        grid.Query(px, py, std::max(px, double(box.right)), py, &ids);
-        int w = 0;
-        for (int j : ids) {
-            const CPt2D<float>& a = from(size_t(j));
-            const CPt2D<float>& b = to(size_t(j));
-            const double side = (double(b.x) - a.x) * (py - a.y) - (double(b.y) - a.y) * (px - a.x);
-            if (a.y <= py) {
-                if (b.y > py && side > 0)
-                    --w;
-            } else if (b.y <= py && side < 0) {
-                ++w;
-            }
-        }
-        return w;
-    };
+    auto winding = [&](double px, double py) { return RimWinding(grid, box.right, from, to, px, py, &ids); };
     std::vector<char> keep(o.size(), 1);
     for (size_t r = 0; r < o.size(); ++r) {
         const std::vector<CPt2D<float>>& rim = o[r];
