@@ -43,25 +43,55 @@ struct SArcFrame {
     }
 };
 
-void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, const float* image, int w, int h,
-                  int* nCols, double* rimIn, double* rimOut, SLithoBuffers* out)
-{
-    const bool dark = p.DarkBorder();
-    const SColor cB = dark ? kLithoGrey : kLithoWhite;
-    const SColor white = kLithoWhite;
-    const bool closed = A >= kLithoClosedAngle;
-    const double m = std::clamp(closed ? kArcTwoPi : A, 0.0, kArcTwoPi);
-    const double hs = m / 2;
-    const double Tb = dark ? p.m_borderThick : 0.9 * p.m_minThick;
-    const double Tp = dark ? p.m_maxThick : 0.9 * p.m_minThick;
-    const double rS = ext ? R - (dark ? p.m_borderThick : p.m_maxThick) : R;
-    const double rB = ext ? rS + Tb : R - Tb;
-    const double rLo = ext ? rS : rB, rHi = ext ? rB : rS;
-    *rimIn = rLo;
-    *rimOut = rHi;
+// What every step of one arc shell shares. Key: m the arc in radians, hs its half; Tb, Tp the
+// border's and the plain wall's thickness; rS the smooth surface's radius, rB the border
+// surface's, rLo, rHi the rim's inner and outer; bs the border size; phi0, phi1 the angles inside
+// the side borders, th0, th1 the relief's; yb0, yb1 the heights inside the bottom and top
+// borders, yr0, yr1 the relief's; f the frame that places the vertices.
+struct SArcShell {
+    bool ext = false, closed = false, dark = false, border = false;
+    SColor cB{}, white{};
+    double R = 0, m = 0, hs = 0, Tb = 0, Tp = 0, rS = 0, rB = 0, rLo = 0, rHi = 0, bs = 0;
+    double phi0 = 0, phi1 = 0, th0 = 0, th1 = 0;
+    float H = 0, yb0 = 0, yb1 = 0, yr0 = 0, yr1 = 0;
+    SArcFrame f;
+    SLithoBuffers* out = nullptr;
+};
 
-    const bool border = p.m_borderSize > 0;
-    const double bs = border ? p.m_borderSize : 0;
+// The wall's columns and rows. Key: K, N the relief's columns and rows on the photo path (0
+// without a photo), n the column count, points that with the seam; rho and colour the relief's
+// radius and colour per cell, ys the rows' heights (top first); theta the relief's angles, phi
+// those inside the side borders, psi the whole arc's.
+struct SArcGrid {
+    int n = 36, K = 0, N = 0, points = 0;
+    std::vector<double> rho;
+    std::vector<SColor> colour;
+    std::vector<float> ys;
+    SLithoAngles theta, phi, psi;
+};
+
+SArcShell ArcShellFrame(const SLithoParams& p, bool ext, double A, double R, float H, SLithoBuffers* out)
+{
+    SArcShell s;
+    s.ext = ext;
+    s.R = R;
+    s.H = H;
+    s.out = out;
+    const bool dark = s.dark = p.DarkBorder();
+    s.cB = dark ? kLithoGrey : kLithoWhite;
+    s.white = kLithoWhite;
+    const bool closed = s.closed = A >= kLithoClosedAngle;
+    const double m = s.m = std::clamp(closed ? kArcTwoPi : A, 0.0, kArcTwoPi);
+    const double hs = s.hs = m / 2;
+    const double Tb = s.Tb = dark ? p.m_borderThick : 0.9 * p.m_minThick;
+    s.Tp = dark ? p.m_maxThick : 0.9 * p.m_minThick;
+    const double rS = s.rS = ext ? R - (dark ? p.m_borderThick : p.m_maxThick) : R;
+    const double rB = s.rB = ext ? rS + Tb : R - Tb;
+    s.rLo = ext ? rS : rB;
+    s.rHi = ext ? rB : rS;
+
+    const bool border = s.border = p.m_borderSize > 0;
+    const double bs = s.bs = border ? p.m_borderSize : 0;
     double phi0 = -hs, phi1 = hs;
     if (!closed && border) {
         phi0 = -hs + bs / rS;
@@ -80,198 +110,227 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
             th1 = phi1 - e / rS;
         }
     }
-    SArcFrame f;
-    f.out = out;
-    f.t = m < std::numbers::pi ? static_cast<float>(std::sin(hs) * R) : static_cast<float>(R);
-    f.u = m < std::numbers::pi ? static_cast<float>(std::cos(hs) * R) : static_cast<float>(R);
+    s.phi0 = phi0;
+    s.phi1 = phi1;
+    s.yb0 = yb0;
+    s.yb1 = yb1;
+    s.th0 = th0;
+    s.th1 = th1;
+    s.yr0 = yr0;
+    s.yr1 = yr1;
+    s.f.out = out;
+    s.f.t = m < std::numbers::pi ? static_cast<float>(std::sin(hs) * R) : static_cast<float>(R);
+    s.f.u = m < std::numbers::pi ? static_cast<float>(std::cos(hs) * R) : static_cast<float>(R);
+    return s;
+}
 
-    // No room for a relief: one strip on the smooth surface.
-    if (!(th0 < th1) || !(yr0 < yr1)) {
-        *nCols = 0;
-        out->Begin(LithoQuadStrip);
-        for (double a : {-hs, hs}) {
-            f.P(a, rS, ext ? 0.0f : H, cB);
-            f.P(a, rS, ext ? H : 0.0f, cB);
-        }
-        return;
+// The photo cropped about its centre to the grid's aspect (U by S), brought to the grid where it
+// is finer or the border is dark, then the relief's radii, colours and row heights. False, with
+// nothing written, when the crop is under 2 pixels.
+bool ArcReliefMap(const SArcShell& s, const SLithoParams& p, const float* image, int w, int h, int U, int S, float Df,
+                  double sideSign, int* nCols, SArcGrid* g)
+{
+    const bool dark = s.dark, closed = s.closed;
+    const double rS = s.rS;
+    const float yr0 = s.yr0, yr1 = s.yr1;
+    int& K = g->K;
+    int& N = g->N;
+    // Crop about the centre to the grid's aspect.
+    int left = 0, right = w, top = 0, bottom = h;
+    if (static_cast<float>(U) / static_cast<float>(S) >= static_cast<float>(w) / static_cast<float>(h)) {
+        const float hc = static_cast<float>(w) * static_cast<float>(S) / static_cast<float>(U);
+        top = ArcNear(static_cast<float>((h - hc) * 0.5f));
+        bottom = ArcNear(static_cast<float>((hc + h) * 0.5f));
+    } else {
+        const float wc = static_cast<float>(h) * static_cast<float>(U) / static_cast<float>(S);
+        left = ArcNear(static_cast<float>((w - wc) * 0.5f));
+        right = ArcNear(static_cast<float>((wc + w) * 0.5f));
     }
-    const int U = ArcGridCount(rS * (th1 - th0), p.m_resolution);
-    const int S = ArcGridCount(static_cast<float>(yr1 - yr0), p.m_resolution);
-    const float Df = static_cast<float>(p.m_maxThick - p.m_minThick);
-    const double sideSign = ext ? 1.0 : -1.0;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, w);
+    bottom = std::min(bottom, h);
+    if (right - left < 2 || bottom - top < 2)
+        return false;
+    const CRect<int> crop(left, top, right, bottom);
+    std::vector<float> owned;
+    const float* map = image + static_cast<size_t>(top) * static_cast<size_t>(w) + static_cast<size_t>(left);
+    int stride = w;
+    K = right - left;
+    N = bottom - top;
+    if (K > U || dark) {
+        const int c = K > U ? U : K;
+        const int r = K > U ? S : N;
+        owned.resize(static_cast<size_t>(c) * static_cast<size_t>(r));
+        ImgResize(image, w, h, crop, owned.data(), c, r, CRect<int>(0, 0, c, r), 1);
+        map = owned.data();
+        stride = K = c;
+        N = r;
+    }
+    float lo = 0, hi = 0;
+    ImgMinMax(map, stride, N, CRect<int>(0, 0, K, N), &lo, &hi);
+    if (lo == hi)
+        hi = lo + 1;
+    *nCols = K;
+    if (dark) {
+        const float pitch = static_cast<float>(yr1 - yr0) / static_cast<float>(N);
+        const int ledge = static_cast<int>(0.5 * Df / pitch);
+        EdgeToLedge(p, owned.data(), K, N, lo, hi, ledge, closed);
+    }
+    std::vector<double>& rho = g->rho;
+    std::vector<SColor>& colour = g->colour;
+    rho.resize(static_cast<size_t>(K) * static_cast<size_t>(N));
+    colour.resize(rho.size());
+    const float span = hi - lo;
+    for (int i = 0; i < N; ++i) {
+        const float* row = map + static_cast<size_t>(i) * static_cast<size_t>(stride);
+        for (int j = 0; j < K; ++j) {
+            const float v = (row[j] - lo) / span;
+            const double o = p.m_positive ? p.m_maxThick - static_cast<double>(v * Df)
+                                          : p.m_minThick + static_cast<double>(v * Df);
+            const size_t k = static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(j);
+            rho[k] = rS + sideSign * o;
+            colour[k] = LithoReliefColour(p.m_backlightColor, p.m_filamentColor[0], p.m_positive ? v : 1 - v);
+        }
+    }
+    std::vector<float>& ys = g->ys;
+    ys.resize(static_cast<size_t>(N));
+    const float step = (yr1 - yr0) / static_cast<float>(N - 1);
+    for (int i = 0; i < N; ++i)
+        ys[size_t(i)] = i == N - 1 ? yr0 : yr1 - static_cast<float>(i) * step;
+    g->n = K;
+    g->theta = SLithoAngles{s.th0, s.th1, K, closed};
+    g->phi = SLithoAngles{s.phi0, s.phi1, K, closed};
+    return true;
+}
 
-    int n = 36;
-    int K = 0, N = 0;   // the relief's columns and rows on the photo path
-    std::vector<double> rho;
-    std::vector<SColor> colour;
-    std::vector<float> ys;
-    SLithoAngles theta{th0, th1, 36, closed}, phi{phi0, phi1, 36, closed};
-    if (image && w >= 2 && h >= 2 && U >= 2 && S >= 2) {
-        // Crop about the centre to the grid's aspect.
-        int left = 0, right = w, top = 0, bottom = h;
-        if (static_cast<float>(U) / static_cast<float>(S) >= static_cast<float>(w) / static_cast<float>(h)) {
-            const float hc = static_cast<float>(w) * static_cast<float>(S) / static_cast<float>(U);
-            top = ArcNear(static_cast<float>((h - hc) * 0.5f));
-            bottom = ArcNear(static_cast<float>((hc + h) * 0.5f));
-        } else {
-            const float wc = static_cast<float>(h) * static_cast<float>(U) / static_cast<float>(S);
-            left = ArcNear(static_cast<float>((w - wc) * 0.5f));
-            right = ArcNear(static_cast<float>((wc + w) * 0.5f));
-        }
-        left = std::max(left, 0);
-        top = std::max(top, 0);
-        right = std::min(right, w);
-        bottom = std::min(bottom, h);
-        if (right - left < 2 || bottom - top < 2)
-            return;
-        const CRect<int> crop(left, top, right, bottom);
-        std::vector<float> owned;
-        const float* map = image + static_cast<size_t>(top) * static_cast<size_t>(w) + static_cast<size_t>(left);
-        int stride = w;
-        K = right - left;
-        N = bottom - top;
-        if (K > U || dark) {
-            const int c = K > U ? U : K;
-            const int r = K > U ? S : N;
-            owned.resize(static_cast<size_t>(c) * static_cast<size_t>(r));
-            ImgResize(image, w, h, crop, owned.data(), c, r, CRect<int>(0, 0, c, r), 1);
-            map = owned.data();
-            stride = K = c;
-            N = r;
-        }
-        float lo = 0, hi = 0;
-        ImgMinMax(map, stride, N, CRect<int>(0, 0, K, N), &lo, &hi);
-        if (lo == hi)
-            hi = lo + 1;
-        *nCols = K;
-        if (dark) {
-            const float pitch = static_cast<float>(yr1 - yr0) / static_cast<float>(N);
-            const int ledge = static_cast<int>(0.5 * Df / pitch);
-            EdgeToLedge(p, owned.data(), K, N, lo, hi, ledge, closed);
-        }
-        rho.resize(static_cast<size_t>(K) * static_cast<size_t>(N));
-        colour.resize(rho.size());
-        const float span = hi - lo;
-        for (int i = 0; i < N; ++i) {
-            const float* row = map + static_cast<size_t>(i) * static_cast<size_t>(stride);
-            for (int j = 0; j < K; ++j) {
-                const float v = (row[j] - lo) / span;
-                const double o = p.m_positive ? p.m_maxThick - static_cast<double>(v * Df)
-                                              : p.m_minThick + static_cast<double>(v * Df);
-                const size_t k = static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(j);
-                rho[k] = rS + sideSign * o;
-                colour[k] = LithoReliefColour(p.m_backlightColor, p.m_filamentColor[0], p.m_positive ? v : 1 - v);
+// The relief wall, with the colour layer of an inside relief, its bands to the borders and, open,
+// its ends.
+void DrawArcReliefWall(const SArcShell& s, const SArcGrid& g)
+{
+    const bool ext = s.ext;
+    const double R = s.R, rB = s.rB, phi0 = s.phi0, phi1 = s.phi1;
+    const float yb0 = s.yb0, yb1 = s.yb1;
+    const SColor white = s.white;
+    const int K = g.K, N = g.N, points = g.points;
+    const std::vector<SColor>& colour = g.colour;
+    const SArcFrame& f = s.f;
+    SLithoBuffers* out = s.out;
+    auto at = [&](int i, int j) { return static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(j % K); };
+    auto relief = [&](int i, int j, const SColor& c) { f.P(g.theta(j), g.rho[at(i, j)], g.ys[size_t(i)], c); };
+    const size_t cells = static_cast<size_t>(points) * static_cast<size_t>(N) * (ext ? 2 : 4);
+    out->vertices.reserve(out->vertices.size() + 3 * cells + 3 * static_cast<size_t>(12 * points + 4 * N + 64));
+    out->colours.reserve(out->colours.size() + cells + static_cast<size_t>(12 * points + 4 * N + 64));
+    for (int i = 1; i < N; ++i) {
+        out->Begin(LithoQuadStrip);
+        for (int j = 0; j < points; ++j) {
+            if (ext) {
+                relief(i, j, colour[at(i, j)]);
+                relief(i - 1, j, colour[at(i - 1, j)]);
+            } else {
+                relief(i - 1, j, white);
+                relief(i, j, white);
             }
         }
-        ys.resize(static_cast<size_t>(N));
-        const float step = (yr1 - yr0) / static_cast<float>(N - 1);
-        for (int i = 0; i < N; ++i)
-            ys[size_t(i)] = i == N - 1 ? yr0 : yr1 - static_cast<float>(i) * step;
-        n = K;
-        theta = SLithoAngles{th0, th1, K, closed};
-        phi = SLithoAngles{phi0, phi1, K, closed};
-    }
-    const int points = closed ? n + 1 : n;
-    const SLithoAngles psi{-hs, hs, n, closed};
-    const bool photo = K > 0;
-
-    if (photo) {
-        auto at = [&](int i, int j) { return static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(j % K); };
-        auto relief = [&](int i, int j, const SColor& c) { f.P(theta(j), rho[at(i, j)], ys[size_t(i)], c); };
-        const size_t cells = static_cast<size_t>(points) * static_cast<size_t>(N) * (ext ? 2 : 4);
-        out->vertices.reserve(out->vertices.size() + 3 * cells + 3 * static_cast<size_t>(12 * points + 4 * N + 64));
-        out->colours.reserve(out->colours.size() + cells + static_cast<size_t>(12 * points + 4 * N + 64));
-        for (int i = 1; i < N; ++i) {
+        if (!ext) {
             out->Begin(LithoQuadStrip);
             for (int j = 0; j < points; ++j) {
-                if (ext) {
-                    relief(i, j, colour[at(i, j)]);
-                    relief(i - 1, j, colour[at(i - 1, j)]);
-                } else {
-                    relief(i - 1, j, white);
-                    relief(i, j, white);
-                }
-            }
-            if (!ext) {
-                out->Begin(LithoQuadStrip);
-                for (int j = 0; j < points; ++j) {
-                    f.P(theta(j), R, ys[size_t(i)], colour[at(i, j)]);
-                    f.P(theta(j), R, ys[size_t(i - 1)], colour[at(i - 1, j)]);
-                }
-            }
-        }
-        const SColor cT = ext ? cB : white;
-        out->Begin(LithoQuadStrip);
-        for (int j = 0; j < points; ++j) {
-            if (ext) {
-                relief(0, j, cT);
-                f.P(phi(j), rB, yb1, cT);
-            } else {
-                f.P(phi(j), rB, yb1, cT);
-                relief(0, j, cT);
-            }
-        }
-        out->Begin(LithoQuadStrip);
-        for (int j = 0; j < points; ++j) {
-            if (ext) {
-                f.P(phi(j), rB, yb0, cT);
-                relief(N - 1, j, cT);
-            } else {
-                relief(N - 1, j, cT);
-                f.P(phi(j), rB, yb0, cT);
-            }
-        }
-        if (!closed) {
-            out->Begin(LithoPolygon);
-            f.P(phi0, rB, ext ? yb1 : yb0, cT);
-            for (int i = 0; i < N; ++i)
-                relief(ext ? i : N - 1 - i, 0, cT);
-            f.P(phi0, rB, ext ? yb0 : yb1, cT);
-            TriangulateSkirt(out);
-            out->Begin(LithoPolygon);
-            f.P(phi1, rB, ext ? yb0 : yb1, cT);
-            for (int i = 0; i < N; ++i)
-                relief(ext ? N - 1 - i : i, K - 1, cT);
-            f.P(phi1, rB, ext ? yb1 : yb0, cT);
-            TriangulateSkirt(out);
-        }
-    } else {
-        *nCols = 36;
-        const double rP = rS + sideSign * Tp;
-        out->Begin(LithoQuadStrip);
-        for (int j = 0; j < points; ++j) {
-            f.P(theta(j), rP, ext ? yr0 : yr1, white);
-            f.P(theta(j), rP, ext ? yr1 : yr0, white);
-        }
-        if (dark) {
-            auto pair = [&](double a, float ya, double b, float yb, bool plainFirst) {
-                if (plainFirst == ext) {
-                    f.P(a, rP, ya, white);
-                    f.P(b, rB, yb, white);
-                } else {
-                    f.P(b, rB, yb, white);
-                    f.P(a, rP, ya, white);
-                }
-            };
-            out->Begin(LithoQuadStrip);
-            for (int j = 0; j < points; ++j)
-                pair(theta(j), yr1, phi(j), yb1, true);
-            out->Begin(LithoQuadStrip);
-            for (int j = points - 1; j >= 0; --j)
-                pair(theta(j), yr0, phi(j), yb0, true);
-            if (!closed) {
-                out->Begin(LithoQuadStrip);
-                pair(th0, yr0, phi0, yb0, true);
-                pair(th0, yr1, phi0, yb1, true);
-                out->Begin(LithoQuadStrip);
-                pair(th1, yr0, phi1, yb0, false);
-                pair(th1, yr1, phi1, yb1, false);
+                f.P(g.theta(j), R, g.ys[size_t(i)], colour[at(i, j)]);
+                f.P(g.theta(j), R, g.ys[size_t(i - 1)], colour[at(i - 1, j)]);
             }
         }
     }
+    const SColor cT = ext ? s.cB : white;
+    out->Begin(LithoQuadStrip);
+    for (int j = 0; j < points; ++j) {
+        if (ext) {
+            relief(0, j, cT);
+            f.P(g.phi(j), rB, yb1, cT);
+        } else {
+            f.P(g.phi(j), rB, yb1, cT);
+            relief(0, j, cT);
+        }
+    }
+    out->Begin(LithoQuadStrip);
+    for (int j = 0; j < points; ++j) {
+        if (ext) {
+            f.P(g.phi(j), rB, yb0, cT);
+            relief(N - 1, j, cT);
+        } else {
+            relief(N - 1, j, cT);
+            f.P(g.phi(j), rB, yb0, cT);
+        }
+    }
+    if (!s.closed) {
+        out->Begin(LithoPolygon);
+        f.P(phi0, rB, ext ? yb1 : yb0, cT);
+        for (int i = 0; i < N; ++i)
+            relief(ext ? i : N - 1 - i, 0, cT);
+        f.P(phi0, rB, ext ? yb0 : yb1, cT);
+        TriangulateSkirt(out);
+        out->Begin(LithoPolygon);
+        f.P(phi1, rB, ext ? yb0 : yb1, cT);
+        for (int i = 0; i < N; ++i)
+            relief(ext ? N - 1 - i : i, K - 1, cT);
+        f.P(phi1, rB, ext ? yb1 : yb0, cT);
+        TriangulateSkirt(out);
+    }
+}
 
-    // Border bands on the border surface.
-    const SColor cBand = ext ? cB : white;
+// The plain band without a photo at radius rP and, with a dark border, its steps up to the border.
+void DrawArcPlainWall(const SArcShell& s, const SArcGrid& g, double sideSign, int* nCols)
+{
+    const bool ext = s.ext;
+    const double rB = s.rB, th0 = s.th0, th1 = s.th1, phi0 = s.phi0, phi1 = s.phi1;
+    const float yb0 = s.yb0, yb1 = s.yb1, yr0 = s.yr0, yr1 = s.yr1;
+    const SColor white = s.white;
+    const int points = g.points;
+    const SArcFrame& f = s.f;
+    SLithoBuffers* out = s.out;
+    *nCols = 36;
+    const double rP = s.rS + sideSign * s.Tp;
+    out->Begin(LithoQuadStrip);
+    for (int j = 0; j < points; ++j) {
+        f.P(g.theta(j), rP, ext ? yr0 : yr1, white);
+        f.P(g.theta(j), rP, ext ? yr1 : yr0, white);
+    }
+    if (s.dark) {
+        auto pair = [&](double a, float ya, double b, float yb, bool plainFirst) {
+            if (plainFirst == ext) {
+                f.P(a, rP, ya, white);
+                f.P(b, rB, yb, white);
+            } else {
+                f.P(b, rB, yb, white);
+                f.P(a, rP, ya, white);
+            }
+        };
+        out->Begin(LithoQuadStrip);
+        for (int j = 0; j < points; ++j)
+            pair(g.theta(j), yr1, g.phi(j), yb1, true);
+        out->Begin(LithoQuadStrip);
+        for (int j = points - 1; j >= 0; --j)
+            pair(g.theta(j), yr0, g.phi(j), yb0, true);
+        if (!s.closed) {
+            out->Begin(LithoQuadStrip);
+            pair(th0, yr0, phi0, yb0, true);
+            pair(th0, yr1, phi0, yb1, true);
+            out->Begin(LithoQuadStrip);
+            pair(th1, yr0, phi1, yb0, false);
+            pair(th1, yr1, phi1, yb1, false);
+        }
+    }
+}
+
+// Border bands on the border surface.
+void DrawArcBorderBands(const SArcShell& s, const SArcGrid& g)
+{
+    const bool ext = s.ext;
+    const double rB = s.rB, hs = s.hs, phi0 = s.phi0, phi1 = s.phi1;
+    const float H = s.H, yb0 = s.yb0, yb1 = s.yb1;
+    const int points = g.points;
+    const SArcFrame& f = s.f;
+    SLithoBuffers* out = s.out;
+    const SColor cBand = ext ? s.cB : s.white;
     auto bandPair = [&](double a, float ya, double b, float yb) {
         if (ext) {
             f.P(a, rB, ya, cBand);
@@ -281,28 +340,37 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
             f.P(a, rB, ya, cBand);
         }
     };
-    if (border) {
+    out->Begin(LithoQuadStrip);
+    for (int j = 0; j < points; ++j)
+        bandPair(g.phi(j), yb1, g.psi(j), H);
+    out->Begin(LithoQuadStrip);
+    for (int j = 0; j < points; ++j)
+        bandPair(g.psi(j), 0.0f, g.phi(j), yb0);
+    if (!s.closed) {
         out->Begin(LithoQuadStrip);
-        for (int j = 0; j < points; ++j)
-            bandPair(phi(j), yb1, psi(j), H);
+        bandPair(phi0, yb0, -hs, 0.0f);
+        bandPair(phi0, yb1, -hs, H);
         out->Begin(LithoQuadStrip);
-        for (int j = 0; j < points; ++j)
-            bandPair(psi(j), 0.0f, phi(j), yb0);
-        if (!closed) {
-            out->Begin(LithoQuadStrip);
-            bandPair(phi0, yb0, -hs, 0.0f);
-            bandPair(phi0, yb1, -hs, H);
-            out->Begin(LithoQuadStrip);
-            bandPair(hs, 0.0f, phi1, yb0);
-            bandPair(hs, H, phi1, yb1);
-        }
+        bandPair(hs, 0.0f, phi1, yb0);
+        bandPair(hs, H, phi1, yb1);
     }
+}
 
+// The top rim, the bottom one unless a base will close the shell, and an open arc's end faces.
+void DrawArcRimsAndEnds(const SArcShell& s, const SLithoParams& p, const SArcGrid& g)
+{
+    const bool ext = s.ext;
+    const double R = s.R, hs = s.hs, rB = s.rB, rLo = s.rLo, rHi = s.rHi;
+    const float H = s.H;
+    const SColor white = s.white;
+    const int N = g.N, points = g.points;
+    const SArcFrame& f = s.f;
+    SLithoBuffers* out = s.out;
     // Rims.
     out->Begin(LithoQuadStrip);
     for (int j = 0; j < points; ++j) {
-        f.P(psi(j), rHi, H, white);
-        f.P(psi(j), rLo, H, white);
+        f.P(g.psi(j), rHi, H, white);
+        f.P(g.psi(j), rLo, H, white);
     }
     bool bottomRim = false;
     if (p.m_shape == LPArc)
@@ -312,14 +380,14 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
     if (bottomRim) {
         out->Begin(LithoQuadStrip);
         for (int j = points - 1; j >= 0; --j) {
-            f.P(psi(j), rHi, 0.0f, white);
-            f.P(psi(j), rLo, 0.0f, white);
+            f.P(g.psi(j), rHi, 0.0f, white);
+            f.P(g.psi(j), rLo, 0.0f, white);
         }
     }
 
     // End faces of an open arc.
-    if (!closed) {
-        if (ext || !photo || border) {
+    if (!s.closed) {
+        if (ext || !(g.K > 0) || s.border) {
             out->Begin(LithoQuadStrip);
             f.P(-hs, rHi, 0.0f, white);
             f.P(-hs, rLo, 0.0f, white);
@@ -334,65 +402,122 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
             out->Begin(LithoPolygon);
             f.P(-hs, rB, H, white);
             for (int i = 0; i < N; ++i)
-                f.P(-hs, R, ys[size_t(i)], white);
+                f.P(-hs, R, g.ys[size_t(i)], white);
             f.P(-hs, rB, 0.0f, white);
             TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             f.P(hs, rB, 0.0f, white);
             for (int i = N - 1; i >= 0; --i)
-                f.P(hs, R, ys[size_t(i)], white);
+                f.P(hs, R, g.ys[size_t(i)], white);
             f.P(hs, rB, H, white);
             TriangulateSkirt(out);
         }
     }
+}
 
-    // The smooth surface.
-    if (ext) {
+// The smooth surface.
+void DrawArcSmoothSurface(const SArcShell& s, const SArcGrid& g)
+{
+    const double R = s.R, hs = s.hs, rS = s.rS, th0 = s.th0, th1 = s.th1;
+    const float H = s.H, yr0 = s.yr0, yr1 = s.yr1;
+    const SColor cB = s.cB, white = s.white;
+    const int N = g.N, points = g.points;
+    const SArcFrame& f = s.f;
+    SLithoBuffers* out = s.out;
+    if (s.ext) {
         out->Begin(LithoQuadStrip);
         for (int j = 0; j < points; ++j) {
-            f.P(psi(j), rS, H, white);
-            f.P(psi(j), rS, 0.0f, white);
+            f.P(g.psi(j), rS, H, white);
+            f.P(g.psi(j), rS, 0.0f, white);
         }
-    } else if (!photo) {
+    } else if (!(g.K > 0)) {
         out->Begin(LithoQuadStrip);
         for (int j = 0; j < points; ++j) {
-            f.P(psi(j), R, 0.0f, white);
-            f.P(psi(j), R, H, white);
+            f.P(g.psi(j), R, 0.0f, white);
+            f.P(g.psi(j), R, H, white);
         }
-    } else if (border) {
+    } else if (s.border) {
         out->Begin(LithoQuadStrip);
         for (int j = 0; j < points; ++j) {
-            f.P(theta(j), R, yr1, cB);
-            f.P(psi(j), R, H, cB);
+            f.P(g.theta(j), R, yr1, cB);
+            f.P(g.psi(j), R, H, cB);
         }
         out->Begin(LithoQuadStrip);
         for (int j = 0; j < points; ++j) {
-            f.P(psi(j), R, 0.0f, cB);
-            f.P(theta(j), R, yr0, cB);
+            f.P(g.psi(j), R, 0.0f, cB);
+            f.P(g.theta(j), R, yr0, cB);
         }
-        if (!closed) {
+        if (!s.closed) {
             out->Begin(LithoPolygon);
             f.P(-hs, R, H, cB);
             for (int i = 0; i < N; ++i)
-                f.P(th0, R, ys[size_t(i)], cB);
+                f.P(th0, R, g.ys[size_t(i)], cB);
             f.P(-hs, R, 0.0f, cB);
             TriangulateSkirt(out);
             out->Begin(LithoPolygon);
             f.P(hs, R, 0.0f, cB);
             for (int i = N - 1; i >= 0; --i)
-                f.P(th1, R, ys[size_t(i)], cB);
+                f.P(th1, R, g.ys[size_t(i)], cB);
             f.P(hs, R, H, cB);
             TriangulateSkirt(out);
         }
     }
+}
+
+// The steps: the frame of the shell and its rim, the relief map, then the wall (relief or plain),
+// the border bands, the rims and end faces, the smooth surface and the hangers.
+void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, const float* image, int w, int h,
+                  int* nCols, double* rimIn, double* rimOut, SLithoBuffers* out)
+{
+    const SArcShell s = ArcShellFrame(p, ext, A, R, H, out);
+    const bool closed = s.closed;
+    const double hs = s.hs, rS = s.rS, th0 = s.th0, th1 = s.th1;
+    const float yr0 = s.yr0, yr1 = s.yr1;
+    *rimIn = s.rLo;
+    *rimOut = s.rHi;
+
+    // No room for a relief: one strip on the smooth surface.
+    if (!(th0 < th1) || !(yr0 < yr1)) {
+        *nCols = 0;
+        out->Begin(LithoQuadStrip);
+        for (double a : {-hs, hs}) {
+            s.f.P(a, rS, ext ? 0.0f : H, s.cB);
+            s.f.P(a, rS, ext ? H : 0.0f, s.cB);
+        }
+        return;
+    }
+    const int U = ArcGridCount(rS * (th1 - th0), p.m_resolution);
+    const int S = ArcGridCount(static_cast<float>(yr1 - yr0), p.m_resolution);
+    const float Df = static_cast<float>(p.m_maxThick - p.m_minThick);
+    const double sideSign = ext ? 1.0 : -1.0;
+
+    SArcGrid g;
+    g.theta = SLithoAngles{th0, th1, 36, closed};
+    g.phi = SLithoAngles{s.phi0, s.phi1, 36, closed};
+    if (image && w >= 2 && h >= 2 && U >= 2 && S >= 2) {
+        if (!ArcReliefMap(s, p, image, w, h, U, S, Df, sideSign, nCols, &g))
+            return;
+    }
+    const int n = g.n;
+    g.points = closed ? n + 1 : n;
+    g.psi = SLithoAngles{-hs, hs, n, closed};
+
+    if (g.K > 0)
+        DrawArcReliefWall(s, g);
+    else
+        DrawArcPlainWall(s, g, sideSign, nCols);
+    if (s.border)
+        DrawArcBorderBands(s, g);
+    DrawArcRimsAndEnds(s, p, g);
+    DrawArcSmoothSurface(s, g);
 
     if (p.m_hanger) {
-        const float sv = m < std::numbers::pi ? static_cast<float>(m * R) / 5 : static_cast<float>(R) / 3;
-        const CPt2D<float> axis(f.t, f.u);
-        DrawHanger(axis, 0, rLo, static_cast<float>(Tb), sv, H, out);
+        const float sv = s.m < std::numbers::pi ? static_cast<float>(s.m * R) / 5 : static_cast<float>(R) / 3;
+        const CPt2D<float> axis(s.f.t, s.f.u);
+        DrawHanger(axis, 0, s.rLo, static_cast<float>(s.Tb), sv, H, out);
         if (closed) {
-            DrawHanger(axis, -kArcTwoPi / 3, rLo, static_cast<float>(Tb), sv, H, out);
-            DrawHanger(axis, kArcTwoPi / 3, rLo, static_cast<float>(Tb), sv, H, out);
+            DrawHanger(axis, -kArcTwoPi / 3, s.rLo, static_cast<float>(s.Tb), sv, H, out);
+            DrawHanger(axis, kArcTwoPi / 3, s.rLo, static_cast<float>(s.Tb), sv, H, out);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -160,45 +162,57 @@ Panel_WO::Panel_WO(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     wxQueueEvent(this, first.Clone());
 }
 
-void Panel_WO::BuildControls()
-{
-    const SWOSettings& s = m_s;
-    m_sizer = new wxBoxSizer(wxVERTICAL);
-    auto keep = [this](int id, wxWindow* w) {
+// The makers of the panel's controls and rows on its body: each control it makes is kept under
+// its id; a heading, a separator, text and number fields, a choice, a spin control, a
+// "label, stretch, control" row, a radio group, a grid and its pairs, a box of rows, a read-out.
+class CWOControlKit {
+public:
+    CWOControlKit(wxWindow* body, wxBoxSizer* sizer, wxWindow** ctrl, wxSizer** row, const Panel_WO& panel)
+        : m_body(body), m_sizer(sizer), m_ctrl(ctrl), m_row(row), m_panel(panel)
+    {
+    }
+
+    wxWindow* Keep(int id, wxWindow* w) const
+    {
         m_ctrl[id] = w;
         return w;
-    };
-    auto heading = [this](const char* text, int flags) {
+    }
+    void Heading(const char* text, int flags) const
+    {
         auto* label = new wxStaticText(m_body, wxID_ANY, WOTr(text));
         wxFont font = label->GetFont();
         font.SetPointSize(font.GetPointSize() + 2);
         font.SetWeight(wxFONTWEIGHT_BOLD);
         label->SetFont(font);
         m_sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | flags, 5);
-    };
-    auto separator = [this]() { m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxTOP | wxBOTTOM, 5); };
-    auto text = [this, &keep](int id, const wxString& value, int width = 60) {
-        return static_cast<wxTextCtrl*>(keep(id, new wxTextCtrl(m_body, id, value, wxDefaultPosition, wxSize(width, -1),
+    }
+    void Separator() const { m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxTOP | wxBOTTOM, 5); }
+    wxTextCtrl* Text(int id, const wxString& value, int width = 60) const
+    {
+        return static_cast<wxTextCtrl*>(Keep(id, new wxTextCtrl(m_body, id, value, wxDefaultPosition, wxSize(width, -1),
                                                                 wxTE_PROCESS_ENTER)));
-    };
-    auto number = [this, &text](int id, double value) { return text(id, ValToStr(value)); };
-    auto choice = [this, &keep](int id, std::initializer_list<const char*> items, int selection, int width = 100,
-                                bool translate = true) {
+    }
+    wxTextCtrl* Number(int id, double value) const { return Text(id, m_panel.ValToStr(value)); }
+    wxChoice* Choice(int id, std::initializer_list<const char*> items, int selection, int width = 100,
+                     bool translate = true) const
+    {
         auto* made = new wxChoice(m_body, id, wxDefaultPosition, wxSize(width, -1));
         for (const char* item : items)
             made->Append(translate ? WOTr(item) : wxString::FromUTF8(item));
         made->SetSelection(selection);
-        keep(id, WideEnough(made, width));
+        Keep(id, WideEnough(made, width));
         return made;
-    };
-    auto spin = [this, &keep](int id, int lo, int hi, int value) {
-        return keep(id, new wxSpinCtrl(m_body, id, wxEmptyString, wxDefaultPosition, kWOSpinSize, wxSP_ARROW_KEYS, lo,
+    }
+    wxWindow* Spin(int id, int lo, int hi, int value) const
+    {
+        return Keep(id, new wxSpinCtrl(m_body, id, wxEmptyString, wxDefaultPosition, kWOSpinSize, wxSP_ARROW_KEYS, lo,
                                        hi, value));
-    };
-    auto addRow = [this](wxSizer* row) { m_sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); };
+    }
+    void AddRow(wxSizer* row) const { m_sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); }
     // label, stretch, control
-    auto labelled = [this](const wxString& label, wxWindow* control, int border = 2,
-                           wxStaticText** keepLabel = nullptr) {
+    wxSizer* Labelled(const wxString& label, wxWindow* control, int border = 2,
+                      wxStaticText** keepLabel = nullptr) const
+    {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* text = new wxStaticText(m_body, wxID_ANY, label);
         if (keepLabel)
@@ -207,18 +221,20 @@ void Panel_WO::BuildControls()
         row->AddStretchSpacer(1);
         row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, border);
         return row;
-    };
-    auto row = [&](int rowId, const char* label, wxWindow* control, int border = 2) {
-        wxSizer* made = labelled(WOTr(label), control, border);
+    }
+    wxSizer* Row(int rowId, const char* label, wxWindow* control, int border = 2) const
+    {
+        wxSizer* made = Labelled(WOTr(label), control, border);
         if (rowId >= 0)
             m_row[rowId] = made;
-        addRow(made);
+        AddRow(made);
         return made;
-    };
+    }
     // A radio group: the buttons with ids first.., checked by index, laid out by the spacers
     // (proportions before each button and after the last).
-    auto radios = [this, &keep](int rowId, int first, std::initializer_list<const char*> labels, int checked,
-                                std::initializer_list<int> spacers, bool translate = true) {
+    void Radios(int rowId, int first, std::initializer_list<const char*> labels, int checked,
+                std::initializer_list<int> spacers, bool translate = true) const
+    {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
         const int* spacer = spacers.begin();
         int k = 0;
@@ -228,7 +244,7 @@ void Panel_WO::BuildControls()
             ++spacer;
             auto* button = new wxRadioButton(m_body, first + k, translate ? WOTr(label) : wxString::FromUTF8(label),
                                              wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
-            keep(first + k, button);
+            Keep(first + k, button);
             made->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
             ++k;
         }
@@ -237,62 +253,111 @@ void Panel_WO::BuildControls()
         static_cast<wxRadioButton*>(m_ctrl[first + checked])->SetValue(true);
         m_row[rowId] = made;
         m_sizer->Add(made, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    };
-    auto grid = [this](int rowId, int cols, int vgap, int hgap, int growable) {
+    }
+    wxFlexGridSizer* Grid(int rowId, int cols, int vgap, int hgap, int growable) const
+    {
         auto* made = new wxFlexGridSizer(cols, vgap, hgap);
         made->AddGrowableCol(growable, 1);
         m_row[rowId] = made;
         return made;
-    };
-    auto gridPair = [this](wxFlexGridSizer* g, const char* label, wxWindow* control) {
+    }
+    void GridPair(wxFlexGridSizer* g, const char* label, wxWindow* control) const
+    {
         g->Add(new wxStaticText(m_body, wxID_ANY, WOTr(label)), 0, wxALIGN_CENTER_VERTICAL);
         g->Add(control, 0, wxALIGN_RIGHT);
-    };
-    auto box = [this, &labelled](std::initializer_list<std::pair<const char*, wxWindow*>> items,
-                                 std::vector<wxSizer*>* rows = nullptr) {
+    }
+    wxSizer* Box(std::initializer_list<std::pair<const char*, wxWindow*>> items,
+                 std::vector<wxSizer*>* rows = nullptr) const
+    {
         auto* made = new wxBoxSizer(wxVERTICAL);
         for (const auto& item : items) {
-            wxSizer* line = labelled(WOTr(item.first), item.second, 0);
+            wxSizer* line = Labelled(WOTr(item.first), item.second, 0);
             made->Add(line, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
             if (rows)
                 rows->push_back(line);
         }
         m_sizer->Add(made, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
         return made;
-    };
-    auto readout = [this](const wxString& value, int width) {
+    }
+    wxStaticText* Readout(const wxString& value, int width) const
+    {
         return new wxStaticText(m_body, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1), wxST_NO_AUTORESIZE);
-    };
+    }
 
-    // Input
-    heading(wxTRANSLATE("Input"), wxTOP | wxBOTTOM);
-    addRow(labelled(WOTr(wxTRANSLATE("Method")),
-                    choice(WOIdMethod,
-                           {wxTRANSLATE("Null"), wxTRANSLATE("Contour"), wxTRANSLATE("Stack"), wxTRANSLATE("Hash"),
-                            wxTRANSLATE("Plate"), wxTRANSLATE("Relief"), wxTRANSLATE("Module"), wxTRANSLATE("Spin"),
-                            wxTRANSLATE("Spring"), wxTRANSLATE("Wave"), wxTRANSLATE("Wireframe")},
-                           s.WO_METHOD)));
-    row(WORowUnit, wxTRANSLATE("Unit"),
-        choice(WOIdUnit, {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")}, s.WO_UNIT, 60));
-    row(WORowSizeX, wxTRANSLATE("Model size X"), text(WOIdSizeX, ValToStr(m_extent[0])));
-    row(WORowSizeY, wxTRANSLATE("Model size Y"), text(WOIdSizeY, ValToStr(m_extent[1])));
-    row(WORowSizeZ, wxTRANSLATE("Model size Z"), text(WOIdSizeZ, ValToStr(m_extent[2])));
-    row(WORowLowPoly, wxTRANSLATE("Low poly"), number(WOIdLowPoly, m_model.lowPolyRatio));
-    separator();
+private:
+    wxWindow* m_body;
+    wxBoxSizer* m_sizer;
+    wxWindow** m_ctrl;     // the panel's controls by id
+    wxSizer** m_row;       // the panel's rows by WORow
+    const Panel_WO& m_panel;  // its number texts
+};
 
-    // Output
-    heading(wxTRANSLATE("Output"), wxBOTTOM);
-    m_row[WORowSheet] = box({{wxTRANSLATE("Sheet width"), number(WOIdSheetW, s.WO_SHEET_W)},
-                             {wxTRANSLATE("Sheet height"), number(WOIdSheetH, s.WO_SHEET_H)},
-                             {wxTRANSLATE("Sheet thickness"), number(WOIdSheetT, s.WO_SHEET_T)}});
+namespace {
+
+// The frame and base shapes.
+const std::initializer_list<const char*> kWOShapes = {
+    wxTRANSLATE("Triangle"), wxTRANSLATE("Rectangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"),
+    wxTRANSLATE("Hexagon"),  wxTRANSLATE("Octagon"),   wxTRANSLATE("Circle")};
+
+}  // namespace
+
+// The groups are made in the order of the panel, which is the order of keyboard traversal.
+void Panel_WO::BuildControls()
+{
+    m_sizer = new wxBoxSizer(wxVERTICAL);
+    const CWOControlKit kit(m_body, m_sizer, m_ctrl, m_row, *this);
+    BuildInputRows(kit);
+    BuildOutputRows(kit);
+    BuildReliefRows(kit);
+    BuildModuleRows(kit);
+    BuildSpinRows(kit);
+    BuildWaveRows(kit);
+    BuildSocketAndNestingRows(kit);
+    BuildMeasureRows(kit);
+    BuildButtons();
+    ApplyEnabling();
+
+    m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
+}
+
+void Panel_WO::BuildInputRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
+    kit.Heading(wxTRANSLATE("Input"), wxTOP | wxBOTTOM);
+    kit.AddRow(kit.Labelled(WOTr(wxTRANSLATE("Method")),
+                            kit.Choice(WOIdMethod,
+                                       {wxTRANSLATE("Null"), wxTRANSLATE("Contour"), wxTRANSLATE("Stack"),
+                                        wxTRANSLATE("Hash"), wxTRANSLATE("Plate"), wxTRANSLATE("Relief"),
+                                        wxTRANSLATE("Module"), wxTRANSLATE("Spin"), wxTRANSLATE("Spring"),
+                                        wxTRANSLATE("Wave"), wxTRANSLATE("Wireframe")},
+                                       s.WO_METHOD)));
+    kit.Row(WORowUnit, wxTRANSLATE("Unit"),
+            kit.Choice(WOIdUnit, {wxTRANSLATE("meter"), "dm", "cm", "mm", wxTRANSLATE("inch")}, s.WO_UNIT, 60));
+    kit.Row(WORowSizeX, wxTRANSLATE("Model size X"), kit.Text(WOIdSizeX, ValToStr(m_extent[0])));
+    kit.Row(WORowSizeY, wxTRANSLATE("Model size Y"), kit.Text(WOIdSizeY, ValToStr(m_extent[1])));
+    kit.Row(WORowSizeZ, wxTRANSLATE("Model size Z"), kit.Text(WOIdSizeZ, ValToStr(m_extent[2])));
+    kit.Row(WORowLowPoly, wxTRANSLATE("Low poly"), kit.Number(WOIdLowPoly, m_model.lowPolyRatio));
+    kit.Separator();
+}
+
+// The sheet and printer boxes, then the rows of the Contour, Stack, Hash, Plate and Wireframe
+// methods up to mold making.
+void Panel_WO::BuildOutputRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
+    kit.Heading(wxTRANSLATE("Output"), wxBOTTOM);
+    m_row[WORowSheet] = kit.Box({{wxTRANSLATE("Sheet width"), kit.Number(WOIdSheetW, s.WO_SHEET_W)},
+                                 {wxTRANSLATE("Sheet height"), kit.Number(WOIdSheetH, s.WO_SHEET_H)},
+                                 {wxTRANSLATE("Sheet thickness"), kit.Number(WOIdSheetT, s.WO_SHEET_T)}});
     std::vector<wxSizer*> printerRows;
-    m_printerBox = box({{wxTRANSLATE("Printer bed"),
-                         choice(WOIdBed, {wxTRANSLATE("Rectangle"), wxTRANSLATE("Circle")}, s.WO_PRINTER_BEDS)},
-                        {wxTRANSLATE("Bed diameter"), number(WOIdBedD, s.WO_PRINTER_D)},
-                        {wxTRANSLATE("Print volume X"), number(WOIdPrintX, s.WO_PRINTER_X)},
-                        {wxTRANSLATE("Print volume Y"), number(WOIdPrintY, s.WO_PRINTER_Y)},
-                        {wxTRANSLATE("Print volume Z"), number(WOIdPrintZ, s.WO_PRINTER_Z)}},
-                       &printerRows);
+    m_printerBox = kit.Box({{wxTRANSLATE("Printer bed"),
+                             kit.Choice(WOIdBed, {wxTRANSLATE("Rectangle"), wxTRANSLATE("Circle")}, s.WO_PRINTER_BEDS)},
+                            {wxTRANSLATE("Bed diameter"), kit.Number(WOIdBedD, s.WO_PRINTER_D)},
+                            {wxTRANSLATE("Print volume X"), kit.Number(WOIdPrintX, s.WO_PRINTER_X)},
+                            {wxTRANSLATE("Print volume Y"), kit.Number(WOIdPrintY, s.WO_PRINTER_Y)},
+                            {wxTRANSLATE("Print volume Z"), kit.Number(WOIdPrintZ, s.WO_PRINTER_Z)}},
+                           &printerRows);
     m_row[WORowPrinter] = m_printerBox;
     m_bedDiameterRow = printerRows[1];
     m_printXRow = printerRows[2];
@@ -306,36 +371,38 @@ void Panel_WO::BuildControls()
             dir->AddStretchSpacer(1);
             auto* button = new wxRadioButton(m_body, WOIdStackDirX + k, axes[k], wxDefaultPosition, wxDefaultSize,
                                              k == 0 ? wxRB_GROUP : 0);
-            keep(WOIdStackDirX + k, button);
+            kit.Keep(WOIdStackDirX + k, button);
             dir->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         }
         static_cast<wxRadioButton*>(m_ctrl[WOIdStackDirX + std::clamp(s.WO_SDIR, 0, 2)])->SetValue(true);
         m_row[WORowStackDir] = dir;
-        addRow(dir);
+        kit.AddRow(dir);
     }
-    const std::initializer_list<const char*> shapes = {
-        wxTRANSLATE("Triangle"), wxTRANSLATE("Rectangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"),
-        wxTRANSLATE("Hexagon"),  wxTRANSLATE("Octagon"),   wxTRANSLATE("Circle")};
-    row(WORowFrame, wxTRANSLATE("Frame"), choice(WOIdFrame, shapes, s.WO_FRMSHAPE));
-    row(WORowStackDowel, wxTRANSLATE("Dowel size"), number(WOIdStackDowel, s.WO_S_DOWEL));
-    row(WORowSlotTol, wxTRANSLATE("Tolerance"), number(WOIdSlotTol, s.WO_SLOT_T));
-    radios(WORowOrtRad, WOIdOrt, {wxTRANSLATE("Orthogonal"), wxTRANSLATE("Radial")}, s.WO_ORT ? 0 : 1, {1, 2, 1});
-    row(WORowCenterX, wxTRANSLATE("Center X [-1, 1]"), number(WOIdCenterX, s.WO_RCX));
-    row(WORowCenterY, wxTRANSLATE("Center Y [-1, 1]"), number(WOIdCenterY, s.WO_RCY));
-    row(WORowRingW, wxTRANSLATE("Ring width"), number(WOIdRingW, s.WO_CONTOUR_W));
-    row(WORowFingerW, wxTRANSLATE("Finger width"), number(WOIdFingerW, s.WO_FINGER_W));
-    radios(WORowWF2D3D, WOId2D, {"2D", "3D"}, s.WO_WF2D ? 0 : 1, {1, 2, 1});
-    row(WORowLayerX, wxTRANSLATE("X layer"), spin(WOIdLayerX, 0, 80, s.WO_X_LAYER));
-    row(WORowLayerY, wxTRANSLATE("Y layer"), spin(WOIdLayerY, 0, 80, s.WO_Y_LAYER));
-    row(WORowLayerZ, wxTRANSLATE("Z layer"), spin(WOIdLayerZ, 0, 80, s.WO_Z_LAYER));
-    row(WORowTilt, wxTRANSLATE("Tilt (deg)"), spin(WOIdTilt, -45, 45, s.WO_TILT));
-    row(WORowTextSize, wxTRANSLATE("Text size"), spin(WOIdTextSize, 0, 10, int(s.WO_TXTSIZE * 100)));
+    kit.Row(WORowFrame, wxTRANSLATE("Frame"), kit.Choice(WOIdFrame, kWOShapes, s.WO_FRMSHAPE));
+    kit.Row(WORowStackDowel, wxTRANSLATE("Dowel size"), kit.Number(WOIdStackDowel, s.WO_S_DOWEL));
+    kit.Row(WORowSlotTol, wxTRANSLATE("Tolerance"), kit.Number(WOIdSlotTol, s.WO_SLOT_T));
+    kit.Radios(WORowOrtRad, WOIdOrt, {wxTRANSLATE("Orthogonal"), wxTRANSLATE("Radial")}, s.WO_ORT ? 0 : 1, {1, 2, 1});
+    kit.Row(WORowCenterX, wxTRANSLATE("Center X [-1, 1]"), kit.Number(WOIdCenterX, s.WO_RCX));
+    kit.Row(WORowCenterY, wxTRANSLATE("Center Y [-1, 1]"), kit.Number(WOIdCenterY, s.WO_RCY));
+    kit.Row(WORowRingW, wxTRANSLATE("Ring width"), kit.Number(WOIdRingW, s.WO_CONTOUR_W));
+    kit.Row(WORowFingerW, wxTRANSLATE("Finger width"), kit.Number(WOIdFingerW, s.WO_FINGER_W));
+    kit.Radios(WORowWF2D3D, WOId2D, {"2D", "3D"}, s.WO_WF2D ? 0 : 1, {1, 2, 1});
+    kit.Row(WORowLayerX, wxTRANSLATE("X layer"), kit.Spin(WOIdLayerX, 0, 80, s.WO_X_LAYER));
+    kit.Row(WORowLayerY, wxTRANSLATE("Y layer"), kit.Spin(WOIdLayerY, 0, 80, s.WO_Y_LAYER));
+    kit.Row(WORowLayerZ, wxTRANSLATE("Z layer"), kit.Spin(WOIdLayerZ, 0, 80, s.WO_Z_LAYER));
+    kit.Row(WORowTilt, wxTRANSLATE("Tilt (deg)"), kit.Spin(WOIdTilt, -45, 45, s.WO_TILT));
+    kit.Row(WORowTextSize, wxTRANSLATE("Text size"), kit.Spin(WOIdTextSize, 0, 10, int(s.WO_TXTSIZE * 100)));
     {
         auto* mold = new wxCheckBox(m_body, WOIdMold, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
         mold->SetValue(s.WO_MOLD);
-        keep(WOIdMold, mold);
-        row(WORowMold, wxTRANSLATE("Mold making"), mold, 5);
+        kit.Keep(WOIdMold, mold);
+        kit.Row(WORowMold, wxTRANSLATE("Mold making"), mold, 5);
     }
+}
+
+void Panel_WO::BuildReliefRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
     {
         auto* dir = new wxBoxSizer(wxHORIZONTAL);
         dir->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Direction"))), 0,
@@ -347,107 +414,126 @@ void Panel_WO::BuildControls()
         for (int k = 0; k < 6; ++k) {
             auto* button = new wxRadioButton(m_body, WOIdReliefDir + k, labels[k], wxDefaultPosition, wxDefaultSize,
                                              k == 0 ? wxRB_GROUP : 0);
-            keep(WOIdReliefDir + k, button);
+            kit.Keep(WOIdReliefDir + k, button);
             cells->Add(button);
         }
         const int idOfCode[6] = {32, 35, 33, 36, 34, 37};
         static_cast<wxRadioButton*>(m_ctrl[idOfCode[std::clamp(s.WO_RDIR, 0, 5)]])->SetValue(true);
         dir->Add(cells, 0, wxTOP | wxBOTTOM, 5);
         m_row[WORowReliefDir] = dir;
-        addRow(dir);
+        kit.AddRow(dir);
     }
-    radios(WORowSglDbl, WOIdSingle, {wxTRANSLATE("Single sided"), wxTRANSLATE("Double sided")}, s.WO_SGLS ? 0 : 1,
-           {1, 2, 1});
-    radios(WORowPosNeg, WOIdPositive, {wxTRANSLATE("Positive"), wxTRANSLATE("Negative")}, s.WO_POS ? 0 : 1, {1, 2, 1});
-    row(WORowReliefT, wxTRANSLATE("Relief thickness"), number(WOIdReliefT, s.WO_RELIEF_T));
-    row(WORowBury, wxTRANSLATE("Bury"),
-        choice(WOIdBury, {"0", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%"}, s.WO_BURY, 60, false));
-    row(WORowBaseShape, wxTRANSLATE("Base"), choice(WOIdBaseShape, shapes, s.WO_BASE_S));
-    row(WORowBaseT, wxTRANSLATE("Base thickness"), number(WOIdBaseT, s.WO_BASE_T));
-    row(WORowBorderS, wxTRANSLATE("Border size"), number(WOIdBorderS, s.WO_BORDER_S));
-    row(WORowBorderT, wxTRANSLATE("Border thickness"), number(WOIdBorderT, s.WO_BORDER_T));
-    radios(WORowPlanar, WOIdPlanar, {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut")}, s.WO_PLANE ? 0 : 1,
-           {1, 2, 1});
-    radios(WORowPlugDowel, WOIdPlug, {wxTRANSLATE("Plug"), wxTRANSLATE("Dowel")}, s.WO_PLUG ? 0 : 1, {1, 2, 1});
-    radios(WORowTCP, WOIdTCP, {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")},
-           std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
+    kit.Radios(WORowSglDbl, WOIdSingle, {wxTRANSLATE("Single sided"), wxTRANSLATE("Double sided")}, s.WO_SGLS ? 0 : 1,
+               {1, 2, 1});
+    kit.Radios(WORowPosNeg, WOIdPositive, {wxTRANSLATE("Positive"), wxTRANSLATE("Negative")}, s.WO_POS ? 0 : 1,
+               {1, 2, 1});
+    kit.Row(WORowReliefT, wxTRANSLATE("Relief thickness"), kit.Number(WOIdReliefT, s.WO_RELIEF_T));
+    kit.Row(WORowBury, wxTRANSLATE("Bury"),
+            kit.Choice(WOIdBury, {"0", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%"}, s.WO_BURY, 60,
+                       false));
+    kit.Row(WORowBaseShape, wxTRANSLATE("Base"), kit.Choice(WOIdBaseShape, kWOShapes, s.WO_BASE_S));
+    kit.Row(WORowBaseT, wxTRANSLATE("Base thickness"), kit.Number(WOIdBaseT, s.WO_BASE_T));
+    kit.Row(WORowBorderS, wxTRANSLATE("Border size"), kit.Number(WOIdBorderS, s.WO_BORDER_S));
+    kit.Row(WORowBorderT, wxTRANSLATE("Border thickness"), kit.Number(WOIdBorderT, s.WO_BORDER_T));
+}
+
+void Panel_WO::BuildModuleRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
+    kit.Radios(WORowPlanar, WOIdPlanar, {wxTRANSLATE("Planar cut"), wxTRANSLATE("Natural cut")}, s.WO_PLANE ? 0 : 1,
+               {1, 2, 1});
+    kit.Radios(WORowPlugDowel, WOIdPlug, {wxTRANSLATE("Plug"), wxTRANSLATE("Dowel")}, s.WO_PLUG ? 0 : 1, {1, 2, 1});
+    kit.Radios(WORowTCP, WOIdTCP, {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")},
+               std::clamp(s.WO_TCP, 0, 2), {0, 2, 2});
     {
-        wxSizer* made = labelled(
+        wxSizer* made = kit.Labelled(
             WOTr(wxTRANSLATE("Plug shape")),
-            choice(WOIdPlugShape,
-                   {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
-                    wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")},
-                   s.WO_PLUG_S),
+            kit.Choice(WOIdPlugShape,
+                       {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
+                        wxTRANSLATE("Octagon"), wxTRANSLATE("Circle"), wxTRANSLATE("D-shape")},
+                       s.WO_PLUG_S),
             5, &m_labelPlugShape);
         m_row[WORowPlugShape] = made;
-        addRow(made);
-        made = labelled(WOTr(wxTRANSLATE("Plug depth/w")), number(WOIdPlugD, s.WO_PLUG_D), 2, &m_labelPlugDepth);
+        kit.AddRow(made);
+        made = kit.Labelled(WOTr(wxTRANSLATE("Plug depth/w")), kit.Number(WOIdPlugD, s.WO_PLUG_D), 2,
+                            &m_labelPlugDepth);
         m_row[WORowPlugD] = made;
-        addRow(made);
+        kit.AddRow(made);
     }
-    row(WORowModuleDowel, wxTRANSLATE("Dowel size"), number(WOIdModuleDowel, s.WO_M_DOWEL));
-    row(WORowPlugTol, wxTRANSLATE("Tolerance"), number(WOIdPlugTol, s.WO_PLUG_T));
+    kit.Row(WORowModuleDowel, wxTRANSLATE("Dowel size"), kit.Number(WOIdModuleDowel, s.WO_M_DOWEL));
+    kit.Row(WORowPlugTol, wxTRANSLATE("Tolerance"), kit.Number(WOIdPlugTol, s.WO_PLUG_T));
     {
         auto* partNo = new wxCheckBox(m_body, WOIdPartNo, WOTr(wxTRANSLATE("Imprint part number")));
         partNo->SetValue(s.WO_PARTNO);
-        keep(WOIdPartNo, partNo);
+        kit.Keep(WOIdPartNo, partNo);
         auto* made = new wxBoxSizer(wxHORIZONTAL);
         made->AddStretchSpacer(1);
         made->Add(partNo, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         made->AddStretchSpacer(1);
         m_row[WORowPartNo] = made;
-        addRow(made);
+        kit.AddRow(made);
     }
-    row(WORowStartNo, wxTRANSLATE("Start number"), text(WOIdStartNo, wxString::Format("%d", s.WO_STANO)));
-    row(WORowPrefix, wxTRANSLATE("Prefix"), text(WOIdPrefix, wxString::FromUTF8(s.WO_PREFIX)));
+    kit.Row(WORowStartNo, wxTRANSLATE("Start number"), kit.Text(WOIdStartNo, wxString::Format("%d", s.WO_STANO)));
+    kit.Row(WORowPrefix, wxTRANSLATE("Prefix"), kit.Text(WOIdPrefix, wxString::FromUTF8(s.WO_PREFIX)));
+}
+
+// The Spin and Spring methods' rows.
+void Panel_WO::BuildSpinRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
     {
-        wxFlexGridSizer* g = grid(WORowSpinShape, 2, 2, 5, 1);
-        gridPair(g, wxTRANSLATE("Spin shape"),
-                 choice(WOIdSpinShape,
-                        {wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"), wxTRANSLATE("Sphere"),
-                         wxTRANSLATE("Spiral")},
-                        s.WO_SPS));
-        gridPair(g, wxTRANSLATE("Repeat"), spin(WOIdRepeat, 1, 36, s.WO_RPT));
-        addRow(g);
+        wxFlexGridSizer* g = kit.Grid(WORowSpinShape, 2, 2, 5, 1);
+        kit.GridPair(g, wxTRANSLATE("Spin shape"),
+                     kit.Choice(WOIdSpinShape,
+                                {wxTRANSLATE("Cylinder"), wxTRANSLATE("Cone"), wxTRANSLATE("Vase"),
+                                 wxTRANSLATE("Sphere"), wxTRANSLATE("Spiral")},
+                                s.WO_SPS));
+        kit.GridPair(g, wxTRANSLATE("Repeat"), kit.Spin(WOIdRepeat, 1, 36, s.WO_RPT));
+        kit.AddRow(g);
     }
-    radios(WORowSpinOri, WOIdSpinOri, {"+X", "-X", "+Y", "-Y"}, std::clamp(s.WO_ORI, 0, 3), {0, 1, 1, 1}, false);
-    row(WORowSphereAngle, wxTRANSLATE("Sphere angle (deg)"), number(WOIdSphereAngle, s.WO_SPH));
-    row(WORowInnerD, wxTRANSLATE("Inner diameter"), number(WOIdInnerD, s.WO_MID));
+    kit.Radios(WORowSpinOri, WOIdSpinOri, {"+X", "-X", "+Y", "-Y"}, std::clamp(s.WO_ORI, 0, 3), {0, 1, 1, 1}, false);
+    kit.Row(WORowSphereAngle, wxTRANSLATE("Sphere angle (deg)"), kit.Number(WOIdSphereAngle, s.WO_SPH));
+    kit.Row(WORowInnerD, wxTRANSLATE("Inner diameter"), kit.Number(WOIdInnerD, s.WO_MID));
     {
-        wxFlexGridSizer* g = grid(WORowConeD, 2, 2, 5, 1);
-        gridPair(g, wxTRANSLATE("Top diameter"), number(WOIdTopD, s.WO_CTD));
-        gridPair(g, wxTRANSLATE("Bottom diameter"), number(WOIdBottomD, s.WO_CBD));
-        addRow(g);
+        wxFlexGridSizer* g = kit.Grid(WORowConeD, 2, 2, 5, 1);
+        kit.GridPair(g, wxTRANSLATE("Top diameter"), kit.Number(WOIdTopD, s.WO_CTD));
+        kit.GridPair(g, wxTRANSLATE("Bottom diameter"), kit.Number(WOIdBottomD, s.WO_CBD));
+        kit.AddRow(g);
     }
-    row(WORowKnotCount, wxTRANSLATE("Control points"), spin(WOIdKnotCount, 3, 7, s.WO_KNOT));
+    kit.Row(WORowKnotCount, wxTRANSLATE("Control points"), kit.Spin(WOIdKnotCount, 3, 7, s.WO_KNOT));
     {
-        m_knotGrid = grid(WORowKnots, 2, 3, 5, 1);
+        m_knotGrid = kit.Grid(WORowKnots, 2, 3, 5, 1);
         for (int k = 0; k < 7; ++k) {
-            m_knotGrid->Add(text(WOIdKnotText + k, ValToStr(s.WO_TKT[k]), 40), 0, wxALIGN_CENTER);
-            m_knotGrid->Add(keep(WOIdKnotSlider + k, new wxSlider(m_body, WOIdKnotSlider + k, WOKnotSlider(s.WO_TKT[k]),
-                                                                  1, 100)),
+            m_knotGrid->Add(kit.Text(WOIdKnotText + k, ValToStr(s.WO_TKT[k]), 40), 0, wxALIGN_CENTER);
+            m_knotGrid->Add(kit.Keep(WOIdKnotSlider + k, new wxSlider(m_body, WOIdKnotSlider + k,
+                                                                      WOKnotSlider(s.WO_TKT[k]), 1, 100)),
                             1, wxEXPAND);
         }
-        addRow(m_knotGrid);
+        kit.AddRow(m_knotGrid);
     }
-    row(WORowArcAngle, wxTRANSLATE("Arc angle (deg)"), number(WOIdArcAngle, s.WO_ARA));
-    row(WORowSpinSep, wxTRANSLATE("Separation"), number(WOIdSpinSep, s.WO_SEP));
+    kit.Row(WORowArcAngle, wxTRANSLATE("Arc angle (deg)"), kit.Number(WOIdArcAngle, s.WO_ARA));
+    kit.Row(WORowSpinSep, wxTRANSLATE("Separation"), kit.Number(WOIdSpinSep, s.WO_SEP));
     {
-        wxFlexGridSizer* g = grid(WORowSpinThick, 2, 2, 5, 1);
-        gridPair(g, wxTRANSLATE("Model thickness"), number(WOIdModelT, s.WO_MT));
-        gridPair(g, wxTRANSLATE("Cap line"), spin(WOIdCapLine, 0, 20, s.WO_SC));
-        gridPair(g, wxTRANSLATE("Cap thickness"), number(WOIdCapT, s.WO_SCT));
-        gridPair(g, wxTRANSLATE("Base line"), spin(WOIdBaseLine, 0, 20, s.WO_SB));
-        gridPair(g, wxTRANSLATE("Base thickness"), number(WOIdSpinBaseT, s.WO_SBT));
-        addRow(g);
+        wxFlexGridSizer* g = kit.Grid(WORowSpinThick, 2, 2, 5, 1);
+        kit.GridPair(g, wxTRANSLATE("Model thickness"), kit.Number(WOIdModelT, s.WO_MT));
+        kit.GridPair(g, wxTRANSLATE("Cap line"), kit.Spin(WOIdCapLine, 0, 20, s.WO_SC));
+        kit.GridPair(g, wxTRANSLATE("Cap thickness"), kit.Number(WOIdCapT, s.WO_SCT));
+        kit.GridPair(g, wxTRANSLATE("Base line"), kit.Spin(WOIdBaseLine, 0, 20, s.WO_SB));
+        kit.GridPair(g, wxTRANSLATE("Base thickness"), kit.Number(WOIdSpinBaseT, s.WO_SBT));
+        kit.AddRow(g);
     }
     {
-        wxFlexGridSizer* g = grid(WORowSpring, 2, 2, 5, 1);
-        gridPair(g, wxTRANSLATE("Layer width"), number(WOIdLayerW, s.WO_SGW));
-        gridPair(g, wxTRANSLATE("Thickness"), number(WOIdSpringT, s.WO_SGT));
-        gridPair(g, wxTRANSLATE("Separation"), number(WOIdSpringSep, s.WO_SGS));
-        addRow(g);
+        wxFlexGridSizer* g = kit.Grid(WORowSpring, 2, 2, 5, 1);
+        kit.GridPair(g, wxTRANSLATE("Layer width"), kit.Number(WOIdLayerW, s.WO_SGW));
+        kit.GridPair(g, wxTRANSLATE("Thickness"), kit.Number(WOIdSpringT, s.WO_SGT));
+        kit.GridPair(g, wxTRANSLATE("Separation"), kit.Number(WOIdSpringSep, s.WO_SGS));
+        kit.AddRow(g);
     }
+}
+
+void Panel_WO::BuildWaveRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
         made->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Oscillate in"))), 0,
@@ -458,109 +544,118 @@ void Panel_WO::BuildControls()
             osc->Append(item);
         osc->Append(WOTr(wxTRANSLATE("Source")));
         osc->SetSelection(s.WO_WOD);
-        keep(WOIdOscillate, WideEnough(osc, 100));
+        kit.Keep(WOIdOscillate, WideEnough(osc, 100));
         made->Add(osc, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         m_row[WORowOscillate] = made;
-        addRow(made);
+        kit.AddRow(made);
     }
-    row(WORowSourceCount, wxTRANSLATE("Number of source"), spin(WOIdSourceCount, 1, 4, s.WO_WSRC));
-    row(WORowSourceActive, wxTRANSLATE("Adjust source"),
-        spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
-    {
-        wxFlexGridSizer* g = grid(WORowSourcePos, 3, 2, 5, 2);
-        const char* axes[3] = {"X", "Y", "Z"};
-        const int a = std::clamp(s.WO_WSACT, 0, 3);
-        for (int k = 0; k < 3; ++k) {
-            g->Add(new wxStaticText(m_body, wxID_ANY, axes[k]), 0, wxALIGN_CENTER_VERTICAL);
-            m_waveReadout[k] = readout(ValToStr(s.WO_WS[a][k]), 30);
-            g->Add(m_waveReadout[k], 0, wxALIGN_CENTER_VERTICAL);
-            auto* slider = new wxSlider(m_body, WOIdSourceX + k, WOSourceSlider(s.WO_WS[a][k]), 0, 200,
-                                        wxDefaultPosition, wxSize(60, -1));
-            slider->SetPageSize(10);
-            g->Add(keep(WOIdSourceX + k, slider), 1, wxEXPAND);
-        }
-        addRow(g);
-        g = grid(WORowWaveParams, 3, 2, 5, 2);
-        const char* names[4] = {wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"),
-                                wxTRANSLATE("Phase")};
-        const int created[4][3] = {{1, 1, 10}, {0, 0, 10}, {10, 1, 20}, {0, 0, 35}};
-        const float values[4] = {s.WO_AMP[a], s.WO_ATT[a], s.WO_WL[a], s.WO_PHASE};
-        for (int k = 0; k < 4; ++k) {
-            auto* slider = new wxSlider(m_body, WOIdAmplitude + k, created[k][0], created[k][1], created[k][2],
-                                        wxDefaultPosition, wxSize(60, -1));
-            const int position = WOWaveSlider(k, values[k]);
-            slider->SetValue(position);
-            g->Add(new wxStaticText(m_body, wxID_ANY, WOTr(names[k])), 0, wxALIGN_CENTER_VERTICAL);
-            m_waveReadout[3 + k] = readout(wxString::Format("%d", position), 20);
-            g->Add(m_waveReadout[3 + k], 0, wxALIGN_CENTER_VERTICAL);
-            g->Add(keep(WOIdAmplitude + k, slider), 1, wxEXPAND);
-        }
-        addRow(g);
+    kit.Row(WORowSourceCount, wxTRANSLATE("Number of source"), kit.Spin(WOIdSourceCount, 1, 4, s.WO_WSRC));
+    kit.Row(WORowSourceActive, wxTRANSLATE("Adjust source"),
+            kit.Spin(WOIdSourceActive, 1, std::max(1, s.WO_WSRC), s.WO_WSACT + 1));
+    wxFlexGridSizer* g = kit.Grid(WORowSourcePos, 3, 2, 5, 2);
+    const char* axes[3] = {"X", "Y", "Z"};
+    const int a = std::clamp(s.WO_WSACT, 0, 3);
+    for (int k = 0; k < 3; ++k) {
+        g->Add(new wxStaticText(m_body, wxID_ANY, axes[k]), 0, wxALIGN_CENTER_VERTICAL);
+        m_waveReadout[k] = kit.Readout(ValToStr(s.WO_WS[a][k]), 30);
+        g->Add(m_waveReadout[k], 0, wxALIGN_CENTER_VERTICAL);
+        auto* slider = new wxSlider(m_body, WOIdSourceX + k, WOSourceSlider(s.WO_WS[a][k]), 0, 200,
+                                    wxDefaultPosition, wxSize(60, -1));
+        slider->SetPageSize(10);
+        g->Add(kit.Keep(WOIdSourceX + k, slider), 1, wxEXPAND);
     }
-    row(WORowClearance, wxTRANSLATE("Boundary clearance"), number(WOIdClearance, s.WO_BCL));
+    kit.AddRow(g);
+    g = kit.Grid(WORowWaveParams, 3, 2, 5, 2);
+    const char* names[4] = {wxTRANSLATE("Amplitude"), wxTRANSLATE("Attenuation"), wxTRANSLATE("Wavelength"),
+                            wxTRANSLATE("Phase")};
+    const int created[4][3] = {{1, 1, 10}, {0, 0, 10}, {10, 1, 20}, {0, 0, 35}};
+    const float values[4] = {s.WO_AMP[a], s.WO_ATT[a], s.WO_WL[a], s.WO_PHASE};
+    for (int k = 0; k < 4; ++k) {
+        auto* slider = new wxSlider(m_body, WOIdAmplitude + k, created[k][0], created[k][1], created[k][2],
+                                    wxDefaultPosition, wxSize(60, -1));
+        const int position = WOWaveSlider(k, values[k]);
+        slider->SetValue(position);
+        g->Add(new wxStaticText(m_body, wxID_ANY, WOTr(names[k])), 0, wxALIGN_CENTER_VERTICAL);
+        m_waveReadout[3 + k] = kit.Readout(wxString::Format("%d", position), 20);
+        g->Add(m_waveReadout[3 + k], 0, wxALIGN_CENTER_VERTICAL);
+        g->Add(kit.Keep(WOIdAmplitude + k, slider), 1, wxEXPAND);
+    }
+    kit.AddRow(g);
+}
+
+// The clearance, light socket and wire rows, then nesting; the Output group ends here.
+void Panel_WO::BuildSocketAndNestingRows(const CWOControlKit& kit)
+{
+    const SWOSettings& s = m_s;
+    kit.Row(WORowClearance, wxTRANSLATE("Boundary clearance"), kit.Number(WOIdClearance, s.WO_BCL));
     {
         auto* socket = new wxCheckBox(m_body, WOIdSocket, WOTr(wxTRANSLATE("Base light socket")));
         socket->SetValue(s.WO_BASE);
-        keep(WOIdSocket, socket);
+        kit.Keep(WOIdSocket, socket);
         auto* made = new wxBoxSizer(wxHORIZONTAL);
         made->AddStretchSpacer(1);
         made->Add(socket, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         made->AddStretchSpacer(1);
         m_row[WORowSocket] = made;
-        addRow(made);
+        kit.AddRow(made);
     }
-    row(WORowSocketW, wxTRANSLATE("Socket width"), number(WOIdSocketW, s.WO_BASEW));
-    row(WORowSocketH, wxTRANSLATE("Socket height"), number(WOIdSocketH, s.WO_BASEH));
-    row(WORowWireT, wxTRANSLATE("Wire thickness"), spin(WOIdWireT, 1, 5, s.WO_WIRET));
+    kit.Row(WORowSocketW, wxTRANSLATE("Socket width"), kit.Number(WOIdSocketW, s.WO_BASEW));
+    kit.Row(WORowSocketH, wxTRANSLATE("Socket height"), kit.Number(WOIdSocketH, s.WO_BASEH));
+    kit.Row(WORowWireT, wxTRANSLATE("Wire thickness"), kit.Spin(WOIdWireT, 1, 5, s.WO_WIRET));
     {
         auto* made = new wxBoxSizer(wxHORIZONTAL);
         made->Add(new wxStaticText(m_body, wxID_ANY, WOTr(wxTRANSLATE("Nesting"))), 0, wxALIGN_CENTER_VERTICAL);
         made->AddStretchSpacer(1);
-        made->Add(choice(WOIdNesting, {wxTRANSLATE("Balanced"), wxTRANSLATE("Compact"), wxTRANSLATE("Ordered")},
-                         s.WO_NESTING),
+        made->Add(kit.Choice(WOIdNesting, {wxTRANSLATE("Balanced"), wxTRANSLATE("Compact"), wxTRANSLATE("Ordered")},
+                             s.WO_NESTING),
                   0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
         m_row[WORowNesting] = made;
-        addRow(made);
+        kit.AddRow(made);
     }
-    separator();
+    kit.Separator();
+}
 
-    // Measure
-    heading(wxTRANSLATE("Measure"), wxBOTTOM);
-    {
-        const char* names[4] = {wxTRANSLATE("Parts"), wxTRANSLATE("Machine time"), wxTRANSLATE("Assembly time"),
-                                wxTRANSLATE("Total time")};
-        auto* measure = new wxBoxSizer(wxVERTICAL);
-        for (int k = 0; k < 4; ++k) {
-            m_info[k] = readout(wxEmptyString, 60);
-            measure->Add(labelled(WOTr(names[k]), m_info[k], 0), 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
-        }
-        m_sizer->Add(measure, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-        m_row[WORowMeasure] = measure;
-        const char* sizes[3] = {wxTRANSLATE("Relief size X"), wxTRANSLATE("Relief size Y"),
-                                wxTRANSLATE("Relief size Z")};
-        auto* relief = new wxBoxSizer(wxVERTICAL);
-        for (int k = 0; k < 3; ++k) {
-            m_reliefSize[k] = readout(wxEmptyString, 60);
-            relief->Add(labelled(WOTr(sizes[k]), m_reliefSize[k], 0), 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
-        }
-        m_sizer->Add(relief, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-        m_row[WORowReliefSize] = relief;
+void Panel_WO::BuildMeasureRows(const CWOControlKit& kit)
+{
+    kit.Heading(wxTRANSLATE("Measure"), wxBOTTOM);
+    const char* names[4] = {wxTRANSLATE("Parts"), wxTRANSLATE("Machine time"), wxTRANSLATE("Assembly time"),
+                            wxTRANSLATE("Total time")};
+    auto* measure = new wxBoxSizer(wxVERTICAL);
+    for (int k = 0; k < 4; ++k) {
+        m_info[k] = kit.Readout(wxEmptyString, 60);
+        measure->Add(kit.Labelled(WOTr(names[k]), m_info[k], 0), 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
     }
-    separator();
-    {
-        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-        auto* ok = new wxButton(m_body, wxID_OK, WOTr(wxTRANSLATE("Export parts")));
-        ok->SetDefault();
-        m_ok = ok;
-        buttons->AddStretchSpacer(1);
-        buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
-        buttons->AddStretchSpacer(1);
-        buttons->Add(new wxButton(m_body, wxID_CANCEL, WOTr(wxTRANSLATE("&Close"))), 0, wxALIGN_CENTER | wxALL, 5);
-        buttons->AddStretchSpacer(1);
-        m_sizer->Add(buttons, 0, wxEXPAND);
+    m_sizer->Add(measure, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_row[WORowMeasure] = measure;
+    const char* sizes[3] = {wxTRANSLATE("Relief size X"), wxTRANSLATE("Relief size Y"), wxTRANSLATE("Relief size Z")};
+    auto* relief = new wxBoxSizer(wxVERTICAL);
+    for (int k = 0; k < 3; ++k) {
+        m_reliefSize[k] = kit.Readout(wxEmptyString, 60);
+        relief->Add(kit.Labelled(WOTr(sizes[k]), m_reliefSize[k], 0), 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
     }
+    m_sizer->Add(relief, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_row[WORowReliefSize] = relief;
+    kit.Separator();
+}
 
-    // Enabled states.
+void Panel_WO::BuildButtons()
+{
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(m_body, wxID_OK, WOTr(wxTRANSLATE("Export parts")));
+    ok->SetDefault();
+    m_ok = ok;
+    buttons->AddStretchSpacer(1);
+    buttons->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
+    buttons->AddStretchSpacer(1);
+    buttons->Add(new wxButton(m_body, wxID_CANCEL, WOTr(wxTRANSLATE("&Close"))), 0, wxALIGN_CENTER | wxALL, 5);
+    buttons->AddStretchSpacer(1);
+    m_sizer->Add(buttons, 0, wxEXPAND);
+}
+
+// The controls' enabled states as the settings leave them.
+void Panel_WO::ApplyEnabling()
+{
+    const SWOSettings& s = m_s;
     for (int id : {35, 36, 37})
         Enable(id, s.WO_SGLS);
     ApplyReliefBaseRule();
@@ -568,9 +663,6 @@ void Panel_WO::BuildControls()
         Enable(WOIdClearance, true);
     Enable(WOIdCapT, s.WO_SC > 0);
     Enable(WOIdSpinBaseT, s.WO_SB > 0);
-
-    m_body->SetSizer(m_sizer);
-    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_WO::Retranslate()

@@ -12,6 +12,7 @@
 #include "Mesh/TriMesh.h"
 #include "Neb/Fab/WOPanelLogic.h"
 
+class CWOControlKit;
 class CXAApp;
 class CNEBApp;
 class CNEBFrame;
@@ -110,8 +111,19 @@ public:
 private:
     static constexpr int kControlCount = 115;
 
-    // Makes the rows, boxes and buttons on the body from the settings.
+    // Makes the rows, boxes and buttons on the body from the settings, one group after another
+    // (the steps below), in the order of keyboard traversal.
     void BuildControls();
+    void BuildInputRows(const CWOControlKit& kit);
+    void BuildOutputRows(const CWOControlKit& kit);
+    void BuildReliefRows(const CWOControlKit& kit);
+    void BuildModuleRows(const CWOControlKit& kit);
+    void BuildSpinRows(const CWOControlKit& kit);
+    void BuildWaveRows(const CWOControlKit& kit);
+    void BuildSocketAndNestingRows(const CWOControlKit& kit);
+    void BuildMeasureRows(const CWOControlKit& kit);
+    void BuildButtons();
+    void ApplyEnabling();
     QOR::SWOReport Report();
     void Inform(const wxString& text);
     SWOPanelNumbers Numbers() const;

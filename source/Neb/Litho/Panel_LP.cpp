@@ -177,9 +177,99 @@ Panel_LP::Panel_LP(wxSplitterWindow* splitter, CNEBFrame* frame)
     wxQueueEvent(this, first.Clone());
 }
 
+// The makers of the panel's rows on its body: a row (kept as the row of a flag when it has
+// one), a "label, stretch, control" row, a number field in a row, a value label in a row and a
+// radio pair in a row. What they make is kept in the panel's tables by control id and by row.
+class CLPControlKit {
+public:
+    struct STables {
+        wxSizer** rows;          // by row flag
+        wxWindow** rowWindow;    // by row flag
+        wxTextCtrl** text;       // by control id
+        wxRadioButton** radio;   // by control id
+    };
+    CLPControlKit(wxWindow* body, wxBoxSizer* sizer, const STables& tables, const Panel_LP& panel)
+        : m_body(body), m_sizer(sizer), m_tables(tables), m_panel(panel)
+    {
+    }
+
+    wxSizer* AddRow(wxSizer* row, int flagRow) const
+    {
+        m_sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+        if (flagRow >= 0)
+            m_tables.rows[flagRow] = row;
+        return row;
+    }
+    // Label, stretch, control.
+    wxSizer* Labelled(const wxString& label, wxWindow* control, int flagRow, int gap = 0) const
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(m_body, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+        if (gap > 0)
+            row->AddSpacer(gap);
+        row->AddStretchSpacer();
+        row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+        if (flagRow >= 0)
+            m_tables.rowWindow[flagRow] = control;
+        return AddRow(row, flagRow);
+    }
+    wxSizer* Text(int id, const wxString& label, double value, int flagRow) const
+    {
+        m_tables.text[id] = new wxTextCtrl(m_body, id, m_panel.ValToStr(value), wxDefaultPosition, wxSize(60, -1),
+                                           wxTE_PROCESS_ENTER);
+        return Labelled(label, m_tables.text[id], flagRow);
+    }
+    wxStaticText* ValueLabel(const wxString& label, int flagRow) const
+    {
+        auto* made = new wxStaticText(m_body, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
+        Labelled(label, made, flagRow);
+        return made;
+    }
+    // A radio pair, with its label at the left or centred without one.
+    wxSizer* Pair(const wxString& label, int id, const wxString& first, const wxString& second, bool value,
+                  int flagRow) const
+    {
+        wxRadioButton** radio = m_tables.radio;
+        radio[id] = new wxRadioButton(m_body, id, first, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+        radio[id + 1] = new wxRadioButton(m_body, id + 1, second);
+        radio[value ? id : id + 1]->SetValue(true);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        if (!label.empty()) {
+            row->Add(new wxStaticText(m_body, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+            row->AddStretchSpacer();
+            row->Add(radio[id], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            row->AddStretchSpacer();
+            row->Add(radio[id + 1], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        } else {
+            row->AddStretchSpacer();
+            row->Add(radio[id], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            row->AddStretchSpacer();
+            row->Add(radio[id + 1], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+            row->AddStretchSpacer();
+        }
+        if (flagRow >= 0)
+            m_tables.rowWindow[flagRow] = radio[id];
+        return AddRow(row, flagRow);
+    }
+
+private:
+    wxWindow* m_body;
+    wxBoxSizer* m_sizer;
+    STables m_tables;
+    const Panel_LP& m_panel;  // its number texts
+};
+
+namespace {
+
+// The spin and slider ranges are the fields' rules.
+int LPFieldLo(const char* key) { return int(LithoFieldOfKey(key)->rule.lo); }
+int LPFieldHi(const char* key) { return int(LithoFieldOfKey(key)->rule.hi); }
+
+}  // namespace
+
+// The groups are made in the order of the panel, which is the order of keyboard traversal.
 void Panel_LP::BuildControls()
 {
-    const SLithoParams& p = m_p;
     m_sizer = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(m_body, wxID_ANY, _("Lithophane"));
     wxFont font = title->GetFont();
@@ -188,76 +278,44 @@ void Panel_LP::BuildControls()
     title->SetFont(font);
     m_sizer->Add(title, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto addRow = [this](wxSizer* row, int flagRow) {
-        m_sizer->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-        if (flagRow >= 0)
-            m_rows[flagRow] = row;
-        return row;
-    };
-    // Label, stretch, control.
-    auto labelled = [this, &addRow](const wxString& label, wxWindow* control, int flagRow, int gap = 0) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(m_body, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
-        if (gap > 0)
-            row->AddSpacer(gap);
-        row->AddStretchSpacer();
-        row->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
-        if (flagRow >= 0)
-            m_rowWindow[flagRow] = control;
-        return addRow(row, flagRow);
-    };
-    auto text = [this, &labelled](int id, const wxString& label, double value, int flagRow) {
-        m_text[id] = new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
-        return labelled(label, m_text[id], flagRow);
-    };
-    auto valueLabel = [this, &labelled](const wxString& label, int flagRow) {
-        auto* made = new wxStaticText(m_body, wxID_ANY, "0", wxDefaultPosition, wxSize(60, -1));
-        labelled(label, made, flagRow);
-        return made;
-    };
-    // A radio pair, with its label at the left or centred without one.
-    auto pair = [this, &addRow](const wxString& label, int id, const wxString& first, const wxString& second,
-                                bool value, int flagRow) {
-        m_radio[id] = new wxRadioButton(m_body, id, first, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-        m_radio[id + 1] = new wxRadioButton(m_body, id + 1, second);
-        m_radio[value ? id : id + 1]->SetValue(true);
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        if (!label.empty()) {
-            row->Add(new wxStaticText(m_body, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-            row->AddStretchSpacer();
-            row->Add(m_radio[id], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            row->AddStretchSpacer();
-            row->Add(m_radio[id + 1], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        } else {
-            row->AddStretchSpacer();
-            row->Add(m_radio[id], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            row->AddStretchSpacer();
-            row->Add(m_radio[id + 1], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-            row->AddStretchSpacer();
-        }
-        if (flagRow >= 0)
-            m_rowWindow[flagRow] = m_radio[id];
-        return addRow(row, flagRow);
-    };
+    const CLPControlKit kit(m_body, m_sizer, {m_rows, m_rowWindow, m_text, m_radio}, *this);
+    BuildShapeRows(kit);
+    BuildAlignmentBox();
+    BuildSizeRows(kit);
+    BuildBorderAndBaseRows(kit);
+    BuildBacklightRows(kit);
+    BuildButtons();
 
+    m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
+}
+
+// The shape, the template and photo buttons and the photo's sign, orientation, side and aspect.
+void Panel_LP::BuildShapeRows(const CLPControlKit& kit)
+{
+    const SLithoParams& p = m_p;
     m_choiceShape = new wxChoice(m_body, LPIdShape, wxDefaultPosition, wxSize(100, -1));
     for (const char* label : kLPShapeLabels)
         m_choiceShape->Append(wxGetTranslation(label));
     m_choiceShape->SetSelection(p.m_shape);
-    labelled(_("Shape"), WideEnough(m_choiceShape, 100), -1, 10);
-    labelled(_("Balloon template"),
-             WideEnough(new wxButton(m_body, LPIdTemplate, _("Browse"), wxDefaultPosition, wxDefaultSize,
-                                     wxBU_EXACTFIT),
-                        60),
-             LPRowTemplate);
+    kit.Labelled(_("Shape"), WideEnough(m_choiceShape, 100), -1, 10);
+    kit.Labelled(_("Balloon template"),
+                 WideEnough(new wxButton(m_body, LPIdTemplate, _("Browse"), wxDefaultPosition, wxDefaultSize,
+                                         wxBU_EXACTFIT),
+                            60),
+                 LPRowTemplate);
     m_buttonPhoto = WideEnough(
         new wxButton(m_body, LPIdPhoto, _("Browse"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 60);
-    labelled(_("Select photo"), m_buttonPhoto, -1);
-    pair(wxEmptyString, LPIdPositive, _("Positive"), _("Negative"), p.m_positive, -1);
-    pair(wxEmptyString, LPIdUpright, _("Upright"), _("Inverted"), p.m_upright, LPRowUpright);
-    pair(wxEmptyString, LPIdExterior, _("Exterior"), _("Interior"), p.m_exterior, LPRowExterior);
-    pair(wxEmptyString, LPIdFixed, _("Fixed"), _("Stretch"), p.m_fixedAspect, LPRowFixed);
+    kit.Labelled(_("Select photo"), m_buttonPhoto, -1);
+    kit.Pair(wxEmptyString, LPIdPositive, _("Positive"), _("Negative"), p.m_positive, -1);
+    kit.Pair(wxEmptyString, LPIdUpright, _("Upright"), _("Inverted"), p.m_upright, LPRowUpright);
+    kit.Pair(wxEmptyString, LPIdExterior, _("Exterior"), _("Interior"), p.m_exterior, LPRowExterior);
+    kit.Pair(wxEmptyString, LPIdFixed, _("Fixed"), _("Stretch"), p.m_fixedAspect, LPRowFixed);
+}
 
+void Panel_LP::BuildAlignmentBox()
+{
+    const SLithoParams& p = m_p;
     m_alignBox = new wxStaticBoxSizer(wxVERTICAL, m_body, _("Photo alignment"));
     const char* aligns[3] = {wxTRANSLATE("Top to surface center"), wxTRANSLATE("Center to surface center"),
                              wxTRANSLATE("Bottom to surface center")};
@@ -291,36 +349,38 @@ void Panel_LP::BuildControls()
     m_sizer->Add(m_alignBox, 0, wxEXPAND | wxALL, 5);
     m_rows[LPRowAlignBox] = m_alignBox;
     m_rowWindow[LPRowAlignBox] = m_radio[LPIdAlignTop];
+}
 
-    text(LPIdArcAngle, _("Arc angle (deg)"), p.m_arcAngle, LPRowArcAngle);
-    text(LPIdSphereAngle, _("Sphere angle (deg)"), p.m_sphereAngle, LPRowSphereAngle);
-    text(LPIdModelDiameter, _("Model diameter"), p.m_modelDiameter, LPRowModelDiameter);
-    m_labelOpening = valueLabel(_("Opening diameter"), LPRowOpeningDiameter);
-    text(LPIdTopDiameter, _("Top diameter"), p.m_topDiameter, LPRowTopDiameter);
-    text(LPIdBottomDiameter, _("Bottom diameter"), p.m_bottomDiameter, LPRowBottomDiameter);
-    text(LPIdModelX, _("Model size X"), p.m_modelX, LPRowModelX);
-    text(LPIdModelY, _("Model size Y"), p.m_modelY, LPRowModelY);
-    text(LPIdModelZ, _("Model size Z"), p.m_modelZ, LPRowModelZ);
-    m_labelArcLength = valueLabel(_("Arc length"), LPRowArcLength);
-    text(LPIdMinThick, _("Min thickness"), p.m_minThick, -1);
-    text(LPIdMaxThick, _("Max thickness"), p.m_maxThick, -1);
-    text(LPIdResolution, _("Resolution"), p.m_resolution, -1);
+// The sizes, thicknesses, slant and assembly rows, then the control points and their grid.
+void Panel_LP::BuildSizeRows(const CLPControlKit& kit)
+{
+    const SLithoParams& p = m_p;
+    kit.Text(LPIdArcAngle, _("Arc angle (deg)"), p.m_arcAngle, LPRowArcAngle);
+    kit.Text(LPIdSphereAngle, _("Sphere angle (deg)"), p.m_sphereAngle, LPRowSphereAngle);
+    kit.Text(LPIdModelDiameter, _("Model diameter"), p.m_modelDiameter, LPRowModelDiameter);
+    m_labelOpening = kit.ValueLabel(_("Opening diameter"), LPRowOpeningDiameter);
+    kit.Text(LPIdTopDiameter, _("Top diameter"), p.m_topDiameter, LPRowTopDiameter);
+    kit.Text(LPIdBottomDiameter, _("Bottom diameter"), p.m_bottomDiameter, LPRowBottomDiameter);
+    kit.Text(LPIdModelX, _("Model size X"), p.m_modelX, LPRowModelX);
+    kit.Text(LPIdModelY, _("Model size Y"), p.m_modelY, LPRowModelY);
+    kit.Text(LPIdModelZ, _("Model size Z"), p.m_modelZ, LPRowModelZ);
+    m_labelArcLength = kit.ValueLabel(_("Arc length"), LPRowArcLength);
+    kit.Text(LPIdMinThick, _("Min thickness"), p.m_minThick, -1);
+    kit.Text(LPIdMaxThick, _("Max thickness"), p.m_maxThick, -1);
+    kit.Text(LPIdResolution, _("Resolution"), p.m_resolution, -1);
     // GTK draws a spin control's buttons beside its text: narrower than its best width it fails.
-    // The spin and slider ranges are the fields' rules.
-    auto lo = [](const char* key) { return int(LithoFieldOfKey(key)->rule.lo); };
-    auto hi = [](const char* key) { return int(LithoFieldOfKey(key)->rule.hi); };
     m_spinSlant = new wxSpinCtrl(m_body, LPIdSlant, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                                 lo("LP_SLANT"), hi("LP_SLANT"), p.m_slant);
-    labelled(_("Slant (deg)"), m_spinSlant, LPRowSlant);
-    text(LPIdExpansion, _("Expansion"), p.m_expansion, LPRowExpansion);
-    text(LPIdExtraSpace, _("Extra space"), p.m_extraSpace, LPRowExtraSpace);
-    m_labelFileSize = valueLabel(_("File size"), -1);
-    pair(wxEmptyString, LPIdOneBody, _("One body"), _("Assembly"), p.m_oneBody, LPRowOneBody);
-    pair(_("Pillar"), LPIdPillarYes, _("Yes"), _("No"), p.m_pillar, LPRowPillar);
-    text(LPIdTolerance, _("Tolerance"), p.m_tolerance, LPRowTolerance);
+                                 LPFieldLo("LP_SLANT"), LPFieldHi("LP_SLANT"), p.m_slant);
+    kit.Labelled(_("Slant (deg)"), m_spinSlant, LPRowSlant);
+    kit.Text(LPIdExpansion, _("Expansion"), p.m_expansion, LPRowExpansion);
+    kit.Text(LPIdExtraSpace, _("Extra space"), p.m_extraSpace, LPRowExtraSpace);
+    m_labelFileSize = kit.ValueLabel(_("File size"), -1);
+    kit.Pair(wxEmptyString, LPIdOneBody, _("One body"), _("Assembly"), p.m_oneBody, LPRowOneBody);
+    kit.Pair(_("Pillar"), LPIdPillarYes, _("Yes"), _("No"), p.m_pillar, LPRowPillar);
+    kit.Text(LPIdTolerance, _("Tolerance"), p.m_tolerance, LPRowTolerance);
     m_spinKnot = new wxSpinCtrl(m_body, LPIdKnotCount, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxSP_ARROW_KEYS, lo("LP_KNOT"), hi("LP_KNOT"), p.m_knotCount);
-    labelled(_("Control points"), m_spinKnot, LPRowControlPoints);
+                                wxSP_ARROW_KEYS, LPFieldLo("LP_KNOT"), LPFieldHi("LP_KNOT"), p.m_knotCount);
+    kit.Labelled(_("Control points"), m_spinKnot, LPRowControlPoints);
     m_knotGrid = new wxFlexGridSizer(2, 3, 5);
     m_knotGrid->AddGrowableCol(1);
     for (int k = 0; k < 7; ++k) {
@@ -331,29 +391,42 @@ void Panel_LP::BuildControls()
         m_knotGrid->Add(m_sliderKnot[k], 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     }
     m_sizer->Add(m_knotGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    pair(_("Border"), LPIdBright, _("Bright"), _("Dark"), p.m_brightBorder, LPRowBorder);
-    text(LPIdBorderSize, _("Border size"), p.m_borderSize, LPRowBorderSize);
-    text(LPIdBorderThick, _("Border thickness"), p.m_borderThick, LPRowBorderThick);
+}
+
+// The border, base, socket, hanger and support rows.
+void Panel_LP::BuildBorderAndBaseRows(const CLPControlKit& kit)
+{
+    const SLithoParams& p = m_p;
+    kit.Pair(_("Border"), LPIdBright, _("Bright"), _("Dark"), p.m_brightBorder, LPRowBorder);
+    kit.Text(LPIdBorderSize, _("Border size"), p.m_borderSize, LPRowBorderSize);
+    kit.Text(LPIdBorderThick, _("Border thickness"), p.m_borderThick, LPRowBorderThick);
     // A filled base, against a hollow one: not the line style "Solid" of the shape dialog.
-    pair(_("Base"), LPIdSolid, wxGETTEXT_IN_CONTEXT("lithophane base", "Solid"), _("Hollow"), p.m_solidBase,
-         LPRowBase);
-    text(LPIdBaseLength, _("Base length"), p.m_baseLength, LPRowBaseLength);
-    text(LPIdBaseThick, _("Base thickness"), p.m_baseThick, LPRowBaseThick);
+    kit.Pair(_("Base"), LPIdSolid, wxGETTEXT_IN_CONTEXT("lithophane base", "Solid"), _("Hollow"), p.m_solidBase,
+             LPRowBase);
+    kit.Text(LPIdBaseLength, _("Base length"), p.m_baseLength, LPRowBaseLength);
+    kit.Text(LPIdBaseThick, _("Base thickness"), p.m_baseThick, LPRowBaseThick);
     m_choiceSocket = new wxChoice(m_body, LPIdSocketType, wxDefaultPosition, wxSize(60, -1));
     m_choiceSocket->Append(_("O"));
     m_choiceSocket->Append(_("U"));
     m_choiceSocket->SetSelection(std::clamp(p.m_socketType, 0, 1));
-    labelled(_("Socket type"), WideEnough(m_choiceSocket, 60), LPRowSocketType);
-    text(LPIdSocketDiameter, _("Socket diameter"), p.m_socketDiameter, LPRowSocketDiameter);
-    text(LPIdSocketHeight, _("Socket height"), p.m_socketHeight, LPRowSocketHeight);
-    pair(_("Hanger"), LPIdHangerYes, _("Yes"), _("No"), p.m_hanger, LPRowHanger);
-    pair(_("Support"), LPIdSupportYes, _("Yes"), _("No"), p.m_support, LPRowSupport);
-    pair(_("Backlight"), LPIdBacklightOn, _("On"), _("Off"), p.m_backlight, -1);
+    kit.Labelled(_("Socket type"), WideEnough(m_choiceSocket, 60), LPRowSocketType);
+    kit.Text(LPIdSocketDiameter, _("Socket diameter"), p.m_socketDiameter, LPRowSocketDiameter);
+    kit.Text(LPIdSocketHeight, _("Socket height"), p.m_socketHeight, LPRowSocketHeight);
+    kit.Pair(_("Hanger"), LPIdHangerYes, _("Yes"), _("No"), p.m_hanger, LPRowHanger);
+    kit.Pair(_("Support"), LPIdSupportYes, _("Yes"), _("No"), p.m_support, LPRowSupport);
+}
+
+// The backlight switch, its intensity and colour, and the filament colours.
+void Panel_LP::BuildBacklightRows(const CLPControlKit& kit)
+{
+    const SLithoParams& p = m_p;
+    kit.Pair(_("Backlight"), LPIdBacklightOn, _("On"), _("Off"), p.m_backlight, -1);
 
     auto* intensity = new wxBoxSizer(wxHORIZONTAL);
     m_labelIntensity = new wxStaticText(m_body, wxID_ANY, wxString::Format(_("Intensity: %d"), p.m_backlightIntensity));
-    m_sliderIntensity = new wxSlider(m_body, LPIdIntensity, std::clamp(p.m_backlightIntensity, lo("LP_BLI"), hi("LP_BLI")),
-                                     lo("LP_BLI"), hi("LP_BLI"), wxDefaultPosition, wxSize(60, -1));
+    m_sliderIntensity = new wxSlider(m_body, LPIdIntensity,
+                                     std::clamp(p.m_backlightIntensity, LPFieldLo("LP_BLI"), LPFieldHi("LP_BLI")),
+                                     LPFieldLo("LP_BLI"), LPFieldHi("LP_BLI"), wxDefaultPosition, wxSize(60, -1));
     m_buttonBacklight = new wxButton(m_body, LPIdBacklightColour, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
     PaintSwatch(m_buttonBacklight, p.m_backlightColor);
     intensity->Add(m_labelIntensity, 0, wxALIGN_CENTER_VERTICAL);
@@ -361,7 +434,7 @@ void Panel_LP::BuildControls()
     intensity->Add(m_sliderIntensity, 0, wxALIGN_CENTER_VERTICAL);
     intensity->AddStretchSpacer();
     intensity->Add(m_buttonBacklight, 0, wxALIGN_CENTER_VERTICAL);
-    addRow(intensity, LPRowIntensity);
+    kit.AddRow(intensity, LPRowIntensity);
     m_rowWindow[LPRowIntensity] = m_sliderIntensity;
 
     m_filamentBox = new wxStaticBoxSizer(wxHORIZONTAL, m_body, _("Filament"));
@@ -374,7 +447,10 @@ void Panel_LP::BuildControls()
     }
     m_filamentBox->Add(filaments, 0, wxALL, 3);
     m_sizer->Add(m_filamentBox, 0, wxEXPAND | wxALL, 5);
+}
 
+void Panel_LP::BuildButtons()
+{
     m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* save = new wxButton(m_body, LPIdOk, _("Save model"));
@@ -383,9 +459,6 @@ void Panel_LP::BuildControls()
     buttons->Add(save, 0, wxALL, 2);
     buttons->Add(new wxButton(m_body, LPIdCancel, _("&Close")), 0, wxALL, 2);
     m_sizer->Add(buttons, 0, wxEXPAND);
-
-    m_body->SetSizer(m_sizer);
-    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_LP::Retranslate()

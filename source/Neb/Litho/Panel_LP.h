@@ -16,6 +16,7 @@
 #include "Litho/Litho.h"
 #include "Neb/Litho/LithoPanelModel.h"
 
+class CLPControlKit;
 class CXAApp;
 class CNEBApp;
 class CNEBFrame;
@@ -104,8 +105,15 @@ public:
     bool PreviewCurrent() const;
 
 private:
-    // Makes the rows, boxes and buttons on the body from the panel's values.
+    // Makes the rows, boxes and buttons on the body from the panel's values, one group after
+    // another (the steps below), in the order of keyboard traversal.
     void BuildControls();
+    void BuildShapeRows(const CLPControlKit& kit);
+    void BuildAlignmentBox();
+    void BuildSizeRows(const CLPControlKit& kit);
+    void BuildBorderAndBaseRows(const CLPControlKit& kit);
+    void BuildBacklightRows(const CLPControlKit& kit);
+    void BuildButtons();
     void Inform(const wxString& text);
     wxString Caption() const;
     // Remembers that the preview shows the values in force (after a draw, a recolouring, the

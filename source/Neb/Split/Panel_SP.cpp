@@ -164,28 +164,38 @@ Panel_SP::Panel_SP(wxSplitterWindow* splitter, CNEBFrame* frame, const wxString&
     wxQueueEvent(this, first.Clone());
 }
 
-void Panel_SP::BuildControls()
-{
-    const SSplitSettings& s = m_s;
-    m_sizer = new wxBoxSizer(wxVERTICAL);
-    auto heading = [this](const wxString& text) {
+// The makers of the panel's controls and rows on its body: a heading, a number field (its text
+// as the panel writes numbers), a slider, a row and a "label, stretch, control" row.
+class CSPControlKit {
+public:
+    CSPControlKit(wxWindow* body, wxBoxSizer* sizer, const Panel_SP& panel)
+        : m_body(body), m_sizer(sizer), m_panel(panel)
+    {
+    }
+
+    void Heading(const wxString& text) const
+    {
         auto* label = new wxStaticText(m_body, wxID_ANY, text);
         wxFont font = label->GetFont();
         font.SetPointSize(font.GetPointSize() + 2);
         font.MakeBold();
         label->SetFont(font);
         m_sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 5);
-    };
-    auto text = [this](int id, double value, int width) {
-        return new wxTextCtrl(m_body, id, ValToStr(value), wxDefaultPosition, wxSize(width, -1), wxTE_PROCESS_ENTER);
-    };
-    auto slider = [this](int id, int pos, int lo, int hi) {
+    }
+    wxTextCtrl* Text(int id, double value, int width) const
+    {
+        return new wxTextCtrl(m_body, id, m_panel.ValToStr(value), wxDefaultPosition, wxSize(width, -1),
+                              wxTE_PROCESS_ENTER);
+    }
+    wxSlider* Slider(int id, int pos, int lo, int hi) const
+    {
         auto* made = new wxSlider(m_body, id, pos, lo, hi);
         made->SetPageSize(10);
         return made;
-    };
-    auto row = [this](wxSizer* sizer) { m_sizer->Add(sizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); };
-    auto labelled = [this, &row](const wxString& label, wxWindow* control, wxStaticText** keep = nullptr) {
+    }
+    void Row(wxSizer* sizer) const { m_sizer->Add(sizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 10); }
+    wxBoxSizer* Labelled(const wxString& label, wxWindow* control, wxStaticText** keep = nullptr) const
+    {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         auto* text = new wxStaticText(m_body, wxID_ANY, label);
         if (keep)
@@ -193,11 +203,37 @@ void Panel_SP::BuildControls()
         sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL);
         sizer->AddStretchSpacer();
         sizer->Add(control, 0, wxALIGN_CENTER_VERTICAL);
-        row(sizer);
+        Row(sizer);
         return sizer;
-    };
+    }
 
-    heading(_("Input"));
+private:
+    wxWindow* m_body;
+    wxBoxSizer* m_sizer;
+    const Panel_SP& m_panel;  // its number texts
+};
+
+// The groups are made in the order of the panel, which is the order of keyboard traversal.
+void Panel_SP::BuildControls()
+{
+    m_sizer = new wxBoxSizer(wxVERTICAL);
+    const CSPControlKit kit(m_body, m_sizer, *this);
+    BuildInputRows(kit);
+    BuildPlaneRows(kit);
+    BuildAdjustRows(kit);
+    BuildRadialRows(kit);
+    BuildConnectorRows(kit);
+    BuildButtons();
+    ApplyEnabling();
+
+    m_body->SetSizer(m_sizer);
+    CNEBFrame::KeepWheelForFocus(this);
+}
+
+void Panel_SP::BuildInputRows(const CSPControlKit& kit)
+{
+    const SSplitSettings& s = m_s;
+    kit.Heading(_("Input"));
     auto* input = new wxFlexGridSizer(2, 4, 5);
     input->AddGrowableCol(0);
     m_choiceMethod = new wxChoice(m_body, 0, wxDefaultPosition, wxSize(100, -1));
@@ -217,14 +253,19 @@ void Panel_SP::BuildControls()
     input->Add(m_choiceUnit, 0, wxALIGN_RIGHT);
     const char* sizeLabels[3] = {wxTRANSLATE("Model size X"), wxTRANSLATE("Model size Y"), wxTRANSLATE("Model size Z")};
     for (int a = 0; a < 3; ++a) {
-        m_textSize[a] = text(kSplitSizeIds + a, m_sizes[a], 60);
+        m_textSize[a] = kit.Text(kSplitSizeIds + a, m_sizes[a], 60);
         input->Add(new wxStaticText(m_body, wxID_ANY, wxGetTranslation(sizeLabels[a])), 0, wxALIGN_CENTER_VERTICAL);
         input->Add(m_textSize[a], 0, wxALIGN_RIGHT);
     }
     m_sizer->Add(input, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+}
 
-    heading(_("Cutting Plane"));
+// The plane's coefficients, the cutting region, the grid's sections and the stagger.
+void Panel_SP::BuildPlaneRows(const CSPControlKit& kit)
+{
+    const SSplitSettings& s = m_s;
+    kit.Heading(_("Cutting Plane"));
     m_labelCut = new wxStaticText(m_body, wxID_ANY, wxEmptyString);
     m_sizer->Add(m_labelCut, 0, wxALIGN_CENTER_HORIZONTAL);
     m_sizerPlane = new wxFlexGridSizer(3, 2, 5);
@@ -232,13 +273,13 @@ void Panel_SP::BuildControls()
     const float coef[4] = {s.m_a, s.m_b, s.m_c, s.m_d};
     const char* coefNames[4] = {"A", "B", "C", "D"};
     for (int k = 0; k < 4; ++k) {
-        m_textCoef[k] = text(kSplitCoefIds + k, coef[k], 50);
-        m_sliderCoef[k] = slider(kSplitCoefIds + 4 + k, SplitNearest(coef[k]) + 100, 0, 200);
+        m_textCoef[k] = kit.Text(kSplitCoefIds + k, coef[k], 50);
+        m_sliderCoef[k] = kit.Slider(kSplitCoefIds + 4 + k, SplitNearest(coef[k]) + 100, 0, 200);
         m_sizerPlane->Add(new wxStaticText(m_body, wxID_ANY, coefNames[k]), 0, wxALIGN_CENTER_VERTICAL);
         m_sizerPlane->Add(m_textCoef[k], 0);
         m_sizerPlane->Add(m_sliderCoef[k], 1, wxEXPAND);
     }
-    row(m_sizerPlane);
+    kit.Row(m_sizerPlane);
     m_checkRegion = new wxCheckBox(m_body, kSplitRegionCheck, _("Cutting region"));
     m_checkRegion->SetValue(s.m_region);
     m_sizer->Add(m_checkRegion, 0, wxALIGN_CENTER_HORIZONTAL);
@@ -247,13 +288,13 @@ void Panel_SP::BuildControls()
     const float reg[4] = {s.m_rr, s.m_rx, s.m_ry, s.m_rz};
     const char* regNames[4] = {"R", "X", "Y", "Z"};
     for (int k = 0; k < 4; ++k) {
-        m_textReg[k] = text(kSplitRegIds + k, reg[k], 50);
-        m_sliderReg[k] = slider(kSplitRegIds + 4 + k, SplitNearest(reg[k]), k == 0 ? 1 : 0, 100);
+        m_textReg[k] = kit.Text(kSplitRegIds + k, reg[k], 50);
+        m_sliderReg[k] = kit.Slider(kSplitRegIds + 4 + k, SplitNearest(reg[k]), k == 0 ? 1 : 0, 100);
         m_sizerRegion->Add(new wxStaticText(m_body, wxID_ANY, regNames[k]), 0, wxALIGN_CENTER_VERTICAL);
         m_sizerRegion->Add(m_textReg[k], 0);
         m_sizerRegion->Add(m_sliderReg[k], 1, wxEXPAND);
     }
-    row(m_sizerRegion);
+    kit.Row(m_sizerRegion);
     m_sizerSec = new wxBoxSizer(wxHORIZONTAL);
     const int secs[3] = {s.m_secX, s.m_secY, s.m_secZ};
     for (int a = 0; a < 3; ++a) {
@@ -263,10 +304,16 @@ void Panel_SP::BuildControls()
             m_sizerSec->AddStretchSpacer();
         m_sizerSec->Add(m_spinSec[a]);
     }
-    row(m_sizerSec);
+    kit.Row(m_sizerSec);
     m_checkStagger = new wxCheckBox(m_body, kSplitStaggerId, _("Staggered cut pattern"));
     m_checkStagger->SetValue(s.m_stagger);
     m_sizer->Add(m_checkStagger, 0, wxALIGN_CENTER_HORIZONTAL);
+}
+
+// The plane to adjust and its position.
+void Panel_SP::BuildAdjustRows(const CSPControlKit& kit)
+{
+    const SSplitSettings& s = m_s;
     m_sizerAdjPlane = new wxBoxSizer(wxHORIZONTAL);
     m_choiceAdjDir = new wxChoice(m_body, kSplitAdjDirId, wxDefaultPosition, wxSize(50, -1));
     for (const char* item : {"X", "Y", "Z"})
@@ -280,14 +327,20 @@ void Panel_SP::BuildControls()
     m_sizerAdjPlane->Add(m_choiceAdjDir);
     m_sizerAdjPlane->AddStretchSpacer();
     m_sizerAdjPlane->Add(m_spinAdjPlane);
-    row(m_sizerAdjPlane);
+    kit.Row(m_sizerAdjPlane);
     m_sizerAdjPos = new wxBoxSizer(wxHORIZONTAL);
     m_textAdjPos = new wxTextCtrl(m_body, kSplitAdjPosId, "0", wxDefaultPosition, wxSize(50, -1), wxTE_PROCESS_ENTER);
-    m_sliderAdjPos = slider(kSplitAdjSliderId, 50, 0, 100);
+    m_sliderAdjPos = kit.Slider(kSplitAdjSliderId, 50, 0, 100);
     m_sizerAdjPos->Add(m_textAdjPos);
     m_sizerAdjPos->AddSpacer(5);
     m_sizerAdjPos->Add(m_sliderAdjPos, 1, wxEXPAND);
-    row(m_sizerAdjPos);
+    kit.Row(m_sizerAdjPos);
+}
+
+// The radial cut's direction, count, start angle and center, then open or closed cut.
+void Panel_SP::BuildRadialRows(const CSPControlKit& kit)
+{
+    const SSplitSettings& s = m_s;
     m_sizerRadDir = new wxBoxSizer(wxHORIZONTAL);
     m_sizerRadDir->Add(new wxStaticText(m_body, wxID_ANY, _("Direction")), 0, wxALIGN_CENTER_VERTICAL);
     const char* axes[3] = {"X", "Y", "Z"};
@@ -298,18 +351,18 @@ void Panel_SP::BuildControls()
         m_sizerRadDir->Add(m_radioRad[a]);
     }
     m_radioRad[s.m_radDir]->SetValue(true);
-    row(m_sizerRadDir);
+    kit.Row(m_sizerRadDir);
     m_sizerRadial = new wxFlexGridSizer(2, 2, 5);
     m_sizerRadial->AddGrowableCol(0);
     m_spinRadN = new wxSpinCtrl(m_body, kSplitRadNId, wxEmptyString, wxDefaultPosition, kSplitSpinSize,
                                 wxSP_ARROW_KEYS, 1, 30, s.m_radN);
-    m_textStartAngle = text(kSplitStartAngleId, s.m_startAngle, 50);
+    m_textStartAngle = kit.Text(kSplitStartAngleId, s.m_startAngle, 50);
     m_labelCenter1 =
         new wxStaticText(m_body, wxID_ANY, s.m_radDir == 0 ? _("Center Y [-1, 1]") : _("Center X [-1, 1]"));
-    m_textCenter1 = text(kSplitCenterIds, s.m_rcx, 50);
+    m_textCenter1 = kit.Text(kSplitCenterIds, s.m_rcx, 50);
     m_labelCenter2 =
         new wxStaticText(m_body, wxID_ANY, s.m_radDir == 2 ? _("Center Y [-1, 1]") : _("Center Z [-1, 1]"));
-    m_textCenter2 = text(kSplitCenterIds + 1, s.m_rcy, 50);
+    m_textCenter2 = kit.Text(kSplitCenterIds + 1, s.m_rcy, 50);
     m_sizerRadial->Add(new wxStaticText(m_body, wxID_ANY, _("Number of cuts")), 0, wxALIGN_CENTER_VERTICAL);
     m_sizerRadial->Add(m_spinRadN);
     m_sizerRadial->Add(new wxStaticText(m_body, wxID_ANY, _("Start angle (deg)")), 0, wxALIGN_CENTER_VERTICAL);
@@ -318,7 +371,7 @@ void Panel_SP::BuildControls()
     m_sizerRadial->Add(m_textCenter1);
     m_sizerRadial->Add(m_labelCenter2, 0, wxALIGN_CENTER_VERTICAL);
     m_sizerRadial->Add(m_textCenter2);
-    row(m_sizerRadial);
+    kit.Row(m_sizerRadial);
     auto* cutType = new wxBoxSizer(wxHORIZONTAL);
     m_radioOpenCut = new wxRadioButton(m_body, kSplitOpenCutId, _("Open cut"), wxDefaultPosition, wxDefaultSize,
                                        wxRB_GROUP);
@@ -329,10 +382,14 @@ void Panel_SP::BuildControls()
     cutType->AddStretchSpacer();
     cutType->Add(m_radioClosedCut);
     cutType->AddStretchSpacer();
-    row(cutType);
+    kit.Row(cutType);
     m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+}
 
-    heading(_("Connector"));
+void Panel_SP::BuildConnectorRows(const CSPControlKit& kit)
+{
+    const SSplitSettings& s = m_s;
+    kit.Heading(_("Connector"));
     auto* plugDowel = new wxBoxSizer(wxHORIZONTAL);
     m_radioPlug = new wxRadioButton(m_body, kSplitPlugId, _("Plug"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_radioDowel = new wxRadioButton(m_body, kSplitDowelId, _("Dowel"));
@@ -340,7 +397,7 @@ void Panel_SP::BuildControls()
     plugDowel->Add(m_radioPlug);
     plugDowel->AddStretchSpacer();
     plugDowel->Add(m_radioDowel);
-    row(plugDowel);
+    kit.Row(plugDowel);
     auto* connType = new wxBoxSizer(wxHORIZONTAL);
     const char* forms[3] = {wxTRANSLATE("Terrace"), wxTRANSLATE("Claw"), wxTRANSLATE("Pyramid")};
     for (int k = 0; k < 3; ++k) {
@@ -351,7 +408,7 @@ void Panel_SP::BuildControls()
         connType->Add(m_radioTCP[k]);
     }
     m_radioTCP[s.m_connType]->SetValue(true);
-    row(connType);
+    kit.Row(connType);
     m_choicePlugShape = new wxChoice(m_body, kSplitPlugShapeId, wxDefaultPosition, wxSize(100, -1));
     for (const char* item :
          {wxTRANSLATE("Triangle"), wxTRANSLATE("Square"), wxTRANSLATE("Pentagon"), wxTRANSLATE("Hexagon"),
@@ -359,14 +416,18 @@ void Panel_SP::BuildControls()
         m_choicePlugShape->Append(wxGetTranslation(item));
     m_choicePlugShape->SetSelection(s.m_plugShape);
     WideEnough(m_choicePlugShape, 100);
-    labelled(_("Plug shape"), m_choicePlugShape, &m_labelPlugShape);
-    m_textPlugDepth = text(kSplitPlugDepthId, s.m_plugDepth, 60);
-    labelled(_("Plug depth/w"), m_textPlugDepth, &m_labelPlugDepth);
-    m_textDowel = text(kSplitDowelSizeId, s.m_dowelSize, 60);
-    m_sizerDowel = labelled(_("Dowel size"), m_textDowel);
-    m_textTol = text(kSplitTolId, s.m_tolerance, 60);
-    labelled(_("Tolerance"), m_textTol);
+    kit.Labelled(_("Plug shape"), m_choicePlugShape, &m_labelPlugShape);
+    m_textPlugDepth = kit.Text(kSplitPlugDepthId, s.m_plugDepth, 60);
+    kit.Labelled(_("Plug depth/w"), m_textPlugDepth, &m_labelPlugDepth);
+    m_textDowel = kit.Text(kSplitDowelSizeId, s.m_dowelSize, 60);
+    m_sizerDowel = kit.Labelled(_("Dowel size"), m_textDowel);
+    m_textTol = kit.Text(kSplitTolId, s.m_tolerance, 60);
+    kit.Labelled(_("Tolerance"), m_textTol);
     m_sizer->Add(new wxStaticLine(m_body), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+}
+
+void Panel_SP::BuildButtons()
+{
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* split = new wxButton(m_body, kSplitOkId, _("Split"));
     split->SetDefault();
@@ -376,16 +437,18 @@ void Panel_SP::BuildControls()
     buttons->Add(new wxButton(m_body, kSplitCancelId, _("&Close")));
     buttons->AddStretchSpacer();
     m_sizer->Add(buttons, 0, wxEXPAND | wxALL, 10);
+}
 
+// The controls' enabled states as the settings leave them.
+void Panel_SP::ApplyEnabling()
+{
+    const SSplitSettings& s = m_s;
     m_textCoef[3]->Enable(!s.m_region);
     m_sliderCoef[3]->Enable(!s.m_region);
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_radioPlug, m_radioDowel, m_radioTCP[0], m_radioTCP[1],
                                                          m_radioTCP[2], m_choicePlugShape, m_textPlugDepth,
                                                          m_textDowel, m_textTol})
         w->Enable(s.m_closedCut);
-
-    m_body->SetSizer(m_sizer);
-    CNEBFrame::KeepWheelForFocus(this);
 }
 
 void Panel_SP::Retranslate()

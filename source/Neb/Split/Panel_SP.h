@@ -10,6 +10,7 @@
 #include "Mesh/TriMesh.h"
 #include "Neb/Split/SplitModel.h"
 
+class CSPControlKit;
 class CXAApp;
 class CNEBApp;
 class CNEBFrame;
@@ -80,8 +81,16 @@ public:
     const QOR::CMesh<float>& Mesh() const { return m_mesh; }
 
 private:
-    // Makes the rows and buttons on the body from the settings.
+    // Makes the rows and buttons on the body from the settings, one group after another (the
+    // steps below), in the order of keyboard traversal.
     void BuildControls();
+    void BuildInputRows(const CSPControlKit& kit);
+    void BuildPlaneRows(const CSPControlKit& kit);
+    void BuildAdjustRows(const CSPControlKit& kit);
+    void BuildRadialRows(const CSPControlKit& kit);
+    void BuildConnectorRows(const CSPControlKit& kit);
+    void BuildButtons();
+    void ApplyEnabling();
     void SetSection(int axis, int value);
     void ShowModel();
     // The canvas's GL context, made current before the scene's objects are rebuilt.
