@@ -8,6 +8,7 @@
 
 #include "Neb/NEBFrame.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -137,7 +138,7 @@ TEST_F(Registry, ToggleOpensAnEmptyWindowOfTheOtherApplication)
     EXPECT_TRUE(Neb().IsRecFrame(Neb().GetFramePtr(0)));
 
     // "Invoke 3D window" from an empty VY window opens a NEB window and closes itself.
-    wxCommandEvent invoke3D(wxEVT_MENU, ID_VY_FILE_2D3D);
+    wxCommandEvent invoke3D(wxEVT_MENU, EVYCmd::File2D3D);
     vy->GetEventHandler()->ProcessEvent(invoke3D);
     Pump();
     EXPECT_EQ(Neb().GetFrameCount(), 2);

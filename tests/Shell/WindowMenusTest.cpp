@@ -13,6 +13,7 @@
 #include "Neb/NebMenus.h"
 #include "ShellFixture.h"
 #include "MenuTable.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMenus.h"
@@ -370,8 +371,8 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
 
     wxToolBar* toolbar = frame->GetToolBar();
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
-    EXPECT_EQ(toolbar->GetToolShortHelp(ID_VY_FILE_CAMERA_RECORD), "Start recording");
-    EXPECT_EQ(toolbar->GetToolShortHelp(ID_VY_FILE_CAMERA_SUBTRACTION), "Start subtraction");
+    EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::FileCameraRecord), "Start recording");
+    EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::FileCameraSubtraction), "Start subtraction");
     EXPECT_EQ(toolbar->GetToolShortHelp(6305), "Histogram");
     EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "Open");
     EXPECT_EQ(toolbar->GetToolLongHelp(6399), "Volume");
