@@ -67,7 +67,10 @@ def write(path, text):
 
 def label_words(label):
     label = label.split('\\t')[0].replace('&', '')
-    for sign, word in ((' - ', ' Minus '), ('+', ' Plus '), ('*', ' Times '), (' / ', ' Over '), (':', ' To ')):
+    label = re.sub(r'\([^)]*\*\.[^)]*\)', '', label)  # a file pattern: (*.nbd, *.nbs)
+    # "Img1 / Img2" divides; "Show / Hide" offers two states.
+    label = re.sub(r'(\w*\d) / (\w*\d)', r'\1 Over \2', label).replace(' / ', ' Or ')
+    for sign, word in ((' - ', ' Minus '), ('+', ' Plus '), ('*', ' Times '), (':', ' To ')):
         label = label.replace(sign, word)
     words = re.findall(r'[A-Za-z0-9]+', label)
     return ''.join(w[0].upper() + w[1:] for w in words)
@@ -218,7 +221,7 @@ def convert(text, path, win, names):
     text = ''.join(out)
     text = sub(r'(\bconst int (?:id|nId|cmd|command) = )(' + ID + r')(;)', num_group(1, 2, 3), text)
     if path.startswith('tests/'):
-        text = sub(r'(\b(?:MenuCommand|Run)\([^,()]+, )(' + ID + r')\b', num_group(1, 2, None), text)
+        text = sub(r'(\b(?:MenuCommand|Run)\([^,()]+, (?:&\w+::\w+, )?)(' + ID + r')\b', num_group(1, 2, None), text)
     return text, count[0]
 
 

@@ -10,6 +10,7 @@
 #include <wx/toolbar.h>
 
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebMenus.h"
 #include "ShellFixture.h"
 #include "MenuTable.h"
@@ -249,8 +250,8 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     EXPECT_EQ(MenuTitles(bar).front(), "&File");
     EXPECT_EQ(bar->GetLabel(wxID_OPEN), "&Open\tCtrl+O");
     EXPECT_EQ(bar->GetLabel(wxID_EXIT), "Exit\tCtrl+Q");
-    EXPECT_EQ(bar->GetLabel(ID_NEB_FILE_EXIT_ALL), "Exit all\tCtrl+Shift+Q");
-    EXPECT_TRUE(bar->FindItem(ID_NEB_FILE_SET_DATA_REC)->IsCheck());
+    EXPECT_EQ(bar->GetLabel(ENebCmd::FileExitAll), "Exit all\tCtrl+Shift+Q");
+    EXPECT_TRUE(bar->FindItem(ENebCmd::FileSetDataRec)->IsCheck());
     EXPECT_NE(bar->FindItem(6192), nullptr);  // Draw > Point has its command
 
     SMenuCount popup;
