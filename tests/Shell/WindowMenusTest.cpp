@@ -138,7 +138,7 @@ TEST(NebCommandTable, MenusAndRoutes)
     EXPECT_EQ(full.checks, 47);
     EXPECT_EQ(full.radios, 2);
     // Every own id from 6003 to 6223 and the ten stock ids, each routed by a menu row.
-    for (int id = 6003; id <= 6223; ++id)
+    for (int id = ENebCmd::FileMerge; id <= ENebCmd::HelpMask; ++id)
         EXPECT_TRUE(full.ids.count(id)) << id;
     for (int id : {5000, 5001, 5002, 5003, 5006, 5032, 5033, 5135, 5137, 5138})
         EXPECT_TRUE(full.ids.count(id)) << id;
@@ -257,7 +257,7 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
     std::set<int> popupIds;
-    for (int id = 6213; id <= 6220; ++id)
+    for (int id = ENebCmd::DrawSelDuplicate; id <= ENebCmd::DrawSelProp; ++id)
         if (count.ids.count(id))
             popupIds.insert(id);
     EXPECT_EQ(popup.ids, popupIds);
@@ -271,7 +271,7 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
         EXPECT_EQ(toolbar->FindById(id) != nullptr, count.ids.count(id) == 1) << id;
         tools += count.ids.count(id);
         if (toolbar->FindById(id)) {
-            EXPECT_EQ(toolbar->FindById(id)->GetKind(), id >= 6158 ? wxITEM_CHECK : wxITEM_NORMAL) << id;
+            EXPECT_EQ(toolbar->FindById(id)->GetKind(), id >= ENebCmd::ViewMouseCodeShift ? wxITEM_CHECK : wxITEM_NORMAL) << id;
         }
     }
     EXPECT_EQ(toolbar->GetToolsCount(), tools + 2);
@@ -366,7 +366,7 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     Count(frame->m_pShapeMenu, &popup);
     std::set<int> selectionItems;
     for (int id : handled)
-        if (id >= 6423 && id <= 6436)
+        if (id >= EVYCmd::DrawSelDuplicate && id <= EVYCmd::DrawSelProp)
             selectionItems.insert(id);
     EXPECT_EQ(popup.ids, selectionItems);
 
