@@ -221,7 +221,7 @@ def convert(text, path, win, names):
     text = ''.join(out)
     text = sub(r'(\bconst int (?:id|nId|cmd|command) = )(' + ID + r')(;)', num_group(1, 2, 3), text)
     if path.startswith('tests/'):
-        text = sub(r'(\b(?:MenuCommand|Run)\([^,()]+, (?:&\w+::\w+, )?)(' + ID + r')\b', num_group(1, 2, None), text)
+        text = sub(r'(\b(?:MenuCommand|Command|Run)\([^,()]+, (?:&\w+::\w+, )?)(' + ID + r')\b', num_group(1, 2, None), text)
     return text, count[0]
 
 
