@@ -38,6 +38,7 @@
 #include "Neb/Litho/Panel_LP.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebFingerprint.h"
 #include "Neb/NebIcons.h"
 #include "Neb/NebJob.h"
@@ -87,7 +88,7 @@ struct SNebTool {
 const SNebTool kNebTools[] = {
     {5000, "Open", ENebTool::Open, wxITEM_NORMAL, 27, -1},
     {5003, "Save", ENebTool::Save, wxITEM_NORMAL, 30, -1},
-    {ID_NEB_FILE_SET_DATA_REC, "Receiver", ENebTool::PlainReceiver, wxITEM_NORMAL, kNebTextSetAsReceiver, -1},
+    {ENebCmd::FileSetDataRec, "Receiver", ENebTool::PlainReceiver, wxITEM_NORMAL, kNebTextSetAsReceiver, -1},
     {6069, "Axis", ENebTool::Axis, wxITEM_NORMAL, 108, 107},
     {6077, "Lighting", ENebTool::Lighting, wxITEM_NORMAL, 119, 118},
     {6079, "Point", ENebTool::Point, wxITEM_NORMAL, 122, 121},
@@ -516,14 +517,14 @@ void CNEBFrame::SetupToolBar()
         if (tool.help2 >= 0)
             help += " " + MenuTextPlain(texts[tool.help2]);
         ENebTool picture = tool.picture;
-        if (tool.id == ID_NEB_FILE_SET_DATA_REC && receiver) {
+        if (tool.id == ENebCmd::FileSetDataRec && receiver) {
             picture = ENebTool::Receiver;
             help = MenuTextPlain(texts[kNebTextDataReceiver]);
         }
         toolbar->AddTool(tool.id, tool.label, NebToolBitmap(picture), wxNullBitmap, tool.kind, help, help);
     }
 
-    m_pSliderObject = new wxSlider(toolbar, ID_NEB_SLIDER_OBJECT, value, minimum, maximum, wxDefaultPosition,
+    m_pSliderObject = new wxSlider(toolbar, ENebCmd::SliderObject, value, minimum, maximum, wxDefaultPosition,
                                    wxSize(kToolControlWidth, -1), wxSL_HORIZONTAL, wxDefaultValidator, "slider");
     m_pObjectName = new wxStaticText(toolbar, wxID_ANY, label, wxDefaultPosition, wxSize(kToolControlWidth, -1), 0,
                                      "staticText");
@@ -540,12 +541,12 @@ void CNEBFrame::SetupToolBar()
 void CNEBFrame::SetReceiverTool(bool receiver)
 {
     wxToolBar* toolbar = GetToolBar();
-    if (!toolbar || !toolbar->FindById(ID_NEB_FILE_SET_DATA_REC))
+    if (!toolbar || !toolbar->FindById(ENebCmd::FileSetDataRec))
         return;
     const wxString help = MenuTextPlain(m_pNebApp->m_Text[receiver ? kNebTextDataReceiver : kNebTextSetAsReceiver]);
-    toolbar->SetToolNormalBitmap(ID_NEB_FILE_SET_DATA_REC, NebReceiverBitmap(receiver));
-    toolbar->SetToolShortHelp(ID_NEB_FILE_SET_DATA_REC, help);
-    toolbar->SetToolLongHelp(ID_NEB_FILE_SET_DATA_REC, help);
+    toolbar->SetToolNormalBitmap(ENebCmd::FileSetDataRec, NebReceiverBitmap(receiver));
+    toolbar->SetToolShortHelp(ENebCmd::FileSetDataRec, help);
+    toolbar->SetToolLongHelp(ENebCmd::FileSetDataRec, help);
 }
 
 void CNEBFrame::SynScene()
@@ -1554,7 +1555,7 @@ void CNEBFrame::OnUpdateFileSetDataRec(wxUpdateUIEvent& event)
 // Both ask about unsaved figures with a Cancel: a cancelled or failed save keeps the window.
 void CNEBFrame::OnFileExit(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_NEB_FILE_EXIT_ALL)
+    if (event.GetId() == ENebCmd::FileExitAll)
         m_pApp->ExitAll();
     else
         Close(false);
@@ -1567,12 +1568,12 @@ void CNEBFrame::OnBatchGoto(wxCommandEvent& event)
     const int last = static_cast<int>(m_vBatch.size()) - 1;
     int index = m_nBatchIdx;
     switch (event.GetId()) {
-    case ID_NEB_BATCH_GOTO_FIRST: index = 0; break;
-    case ID_NEB_BATCH_GOTO_LAST: index = last; break;
-    case ID_NEB_BATCH_PAGE_UP: index -= 5; break;
-    case ID_NEB_BATCH_PAGE_DOWN: index += 5; break;
-    case ID_NEB_BATCH_PREVIOUS: index -= 1; break;
-    case ID_NEB_BATCH_NEXT: index += 1; break;
+    case ENebCmd::BatchGotoFirst: index = 0; break;
+    case ENebCmd::BatchGotoLast: index = last; break;
+    case ENebCmd::BatchGotoPageUp: index -= 5; break;
+    case ENebCmd::BatchGotoPageDown: index += 5; break;
+    case ENebCmd::BatchGotoPreviousUpOrLeft: index -= 1; break;
+    case ENebCmd::BatchGotoNextDownOrRight: index += 1; break;
     default: return;
     }
     index = std::clamp(index, 0, last);
@@ -1590,14 +1591,14 @@ void CNEBFrame::OnUpdateBatch(wxUpdateUIEvent& event)
     }
     const int last = static_cast<int>(m_vBatch.size()) - 1;
     switch (event.GetId()) {
-    case ID_NEB_BATCH_GOTO_FIRST:
-    case ID_NEB_BATCH_PAGE_UP:
-    case ID_NEB_BATCH_PREVIOUS:
+    case ENebCmd::BatchGotoFirst:
+    case ENebCmd::BatchGotoPageUp:
+    case ENebCmd::BatchGotoPreviousUpOrLeft:
         event.Enable(m_nBatchIdx > 0);
         break;
-    case ID_NEB_BATCH_GOTO_LAST:
-    case ID_NEB_BATCH_PAGE_DOWN:
-    case ID_NEB_BATCH_NEXT:
+    case ENebCmd::BatchGotoLast:
+    case ENebCmd::BatchGotoPageDown:
+    case ENebCmd::BatchGotoNextDownOrRight:
         event.Enable(m_nBatchIdx < last);
         break;
     default:
@@ -1642,11 +1643,11 @@ namespace {
 CNEBView::EMSCode MouseCodeOf(int id)
 {
     switch (id) {
-    case 6157: return CNEBView::MSFloat;
-    case 6158: return CNEBView::MSShift;
-    case 6159: return CNEBView::MSRotate;
-    case 6160: return CNEBView::MSClip;
-    case 6161: return CNEBView::MSMoveLight;
+    case ENebCmd::ViewMouseCodeFloat: return CNEBView::MSFloat;
+    case ENebCmd::ViewMouseCodeShift: return CNEBView::MSShift;
+    case ENebCmd::ViewMouseCodeRotate: return CNEBView::MSRotate;
+    case ENebCmd::ViewMouseCodeClip: return CNEBView::MSClip;
+    case ENebCmd::ViewMouseCodeMoveLight: return CNEBView::MSMoveLight;
     default: return CNEBView::MSNone;
     }
 }

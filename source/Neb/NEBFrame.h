@@ -48,25 +48,6 @@ class Dlg_Shape;
 template <class T> class CMesh;
 }  // namespace QOR
 
-// Command ids of the NEB window that the window itself handles or refers to; every other item of
-// the menu table carries its fixed id from 6003 to 6223 (see NebMenus.cpp).
-enum ENebCommand {
-    ID_NEB_SLIDER_OBJECT = 6002,
-    ID_NEB_FILE_2D3D = 6005,
-    ID_NEB_FILE_SET_DATA_REC = 6006,
-    ID_NEB_FILE_EXIT_ALL = 6034,
-    ID_NEB_BATCH_LOAD = 6035,
-    ID_NEB_BATCH_FIRST_UPDATE = 6037,  // first id of the Batch items that the update rule covers
-    ID_NEB_BATCH_GOTO_FIRST = 6060,
-    ID_NEB_BATCH_GOTO_LAST = 6061,
-    ID_NEB_BATCH_PAGE_UP = 6062,
-    ID_NEB_BATCH_PAGE_DOWN = 6063,
-    ID_NEB_BATCH_PREVIOUS = 6064,
-    ID_NEB_BATCH_NEXT = 6065,
-    ID_NEB_VIEW_LOG = 6138,
-    ID_NEB_HELP_LANGUAGE = 6221,
-    ID_NEB_HELP_ABOUT = 6222,
-};
 
 // The window's file drop target: every dropped regular file goes to a batch list.
 class CNebDropTarget : public wxFileDropTarget {

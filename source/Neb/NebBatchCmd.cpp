@@ -24,6 +24,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebMesh.h"
 #include "Neb/NebCommands.h"
 #include "Scene/GLShape.h"
@@ -193,7 +194,7 @@ bool ReadBatchObjectOp(int id, const CToken& answer, SBatchObjectOp* op)
 {
     *op = SBatchObjectOp();
     switch (id) {
-    case 6055: {
+    case ENebCmd::BatchObjectRescale: {
         op->kind = SBatchObjectOp::Rescale;
         if (answer.TokenCount(0) <= 1) {
             const double s = answer.ToFloat(0, 0);
@@ -207,14 +208,14 @@ bool ReadBatchObjectOp(int id, const CToken& answer, SBatchObjectOp* op)
                 s = 1;
         return true;
     }
-    case 6056:
-    case 6057:
-    case 6058:
+    case ENebCmd::BatchObjectRotateX:
+    case ENebCmd::BatchObjectRotateY:
+    case ENebCmd::BatchObjectRotateZ:
         op->kind = SBatchObjectOp::Rotate;
         op->value[0] = op->value[1] = op->value[2] = 0;
         op->value[id - 6056] = answer.ToDouble(0, 0) * M_PI / 180;
         return true;
-    case 6059:
+    case ENebCmd::BatchObjectTranslate:
         op->kind = SBatchObjectOp::Translate;
         for (int k = 0; k < 3; ++k)
             op->value[k] = answer.ToFloat(0, k);
@@ -460,7 +461,7 @@ void CNEBFrame::OnBatchExport(wxCommandEvent& event)
 {
     static const char* const kFormats[] = {"nbs", "bmp", "dxf", "eps", "jpg", "obj", "png", "stl", "tif"};
     const int id = event.GetId();
-    if (id < 6038 || id > 6046)
+    if (id < ENebCmd::BatchExportFigureData || id > ENebCmd::BatchExportTIFF)
         return;
     const std::string format = kFormats[id - 6038];
     if (m_pView)
@@ -666,17 +667,17 @@ void CNEBFrame::OnBatchMeshMinSupt(wxCommandEvent&)
 void CNEBFrame::OnBatchObject(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6055 || id > 6059)
+    if (id < ENebCmd::BatchObjectRescale || id > ENebCmd::BatchObjectTranslate)
         return;
     if (m_pView)
         m_pView->StopTimerFloat();
     const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextRescale + id - 6055]);
     wxString message, answerDefault;
-    if (id == 6055) {
+    if (id == ENebCmd::BatchObjectRescale) {
         message = wxGetTranslation("Enter rescale factors in X, Y, and Z directions.\n\nExample 1: 2 (rescale 2 times "
                                    "in all directions)\n\nExample 2: 1 2.1 0.8 (rescale differently in X, Y, and Z)\n");
         answerDefault = "1";
-    } else if (id == 6059) {
+    } else if (id == ENebCmd::BatchObjectTranslate) {
         message = wxGetTranslation("Enter translation value.\n\nExample: 2 0 -3 (X: 2, Y: 0, Z: -3)\n");
         answerDefault = "0 0 0";
     } else {

@@ -14,6 +14,7 @@
 #include "MenuTable.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "ReadReport.h"
 #include "ShellDialogs.h"
@@ -87,10 +88,10 @@ bool BuildSolidPrimitive(int id, const CToken& answer, std::vector<float>* x, fl
 {
     const float a = answer.ToFloat(0, 0), b = answer.ToFloat(0, 1), c = answer.ToFloat(0, 2);
     switch (id) {
-    case 6007: *x = {0, 0, 0, a, c, b}; *code = 11; return true;
-    case 6008: *x = {0, 0, 0, 0, a, 0, b, 72, 0}; *code = 12; return true;
-    case 6009: *x = {0, 0, 0, a, 72, 0}; *code = 13; return true;
-    case 6010: *x = {0, 0, 0, 0, 1, 0, a, 72, b}; *code = 14; return true;
+    case ENebCmd::FileCreateCube: *x = {0, 0, 0, a, c, b}; *code = 11; return true;
+    case ENebCmd::FileCreateCylinder: *x = {0, 0, 0, 0, a, 0, b, 72, 0}; *code = 12; return true;
+    case ENebCmd::FileCreateSphere: *x = {0, 0, 0, a, 72, 0}; *code = 13; return true;
+    case ENebCmd::FileCreateTorus: *x = {0, 0, 0, 0, 1, 0, a, 72, b}; *code = 14; return true;
     default: return false;
     }
 }
@@ -225,7 +226,7 @@ bool BuildImageSphere(const unsigned char* rgb, int w, int h, float radius, SNeb
 void CNEBFrame::OnFileCreate(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6007 || id > 6010)
+    if (id < ENebCmd::FileCreateCube || id > ENebCmd::FileCreateTorus)
         return;
     const SSolidPrompt& prompt = kSolidPrompts[id - 6007];
     const wxString answer = ShellTextEntry(wxGetTranslation(prompt.message),

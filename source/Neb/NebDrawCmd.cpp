@@ -16,6 +16,7 @@
 #include "Neb/Dlg_Axis.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebDraw.h"
 #include "ReadReport.h"
 #include "Shape/DlgShape.h"
@@ -125,9 +126,9 @@ int NebDrawLabelText(int id)
 {
     // The menu's texts run 252 .. 272 for 6192 .. 6212; the submenu's title 273 comes before
     // its items 274 .. 281 (6213 .. 6220).
-    if (id >= 6192 && id <= 6212)
+    if (id >= ENebCmd::DrawCreatePoint && id <= ENebCmd::DrawDelAll)
         return id - 5940;
-    if (id >= 6213 && id <= 6220)
+    if (id >= ENebCmd::DrawSelDuplicate && id <= ENebCmd::DrawSelProp)
         return id - 5939;
     return -1;
 }
@@ -233,22 +234,22 @@ void CNEBFrame::OnDrawCreate(wxCommandEvent& event)
         return;
     const CRectRot<double> turned(BoxCentre(rect), rect.right - rect.left, rect.bottom - rect.top, 0);
     switch (id) {
-    case 6192: m_DispMgr.AddPoint(point, 1, 4.0f, colour, true); break;
-    case 6193: m_DispMgr.AddLine(line, colour, true); break;
-    case 6194: m_DispMgr.AddArrow(line, colour, true); break;
-    case 6195: m_DispMgr.AddRect(rect, colour, true); break;
-    case 6196: m_DispMgr.AddRectRot(turned, colour, true); break;
-    case 6197: m_DispMgr.AddFan(fan, colour, true); break;
-    case 6198: m_DispMgr.AddCircle(circle, colour, true); break;
-    case 6199:
+    case ENebCmd::DrawCreatePoint: m_DispMgr.AddPoint(point, 1, 4.0f, colour, true); break;
+    case ENebCmd::DrawCreateLine: m_DispMgr.AddLine(line, colour, true); break;
+    case ENebCmd::DrawCreateArrow: m_DispMgr.AddArrow(line, colour, true); break;
+    case ENebCmd::DrawCreateRectangle: m_DispMgr.AddRect(rect, colour, true); break;
+    case ENebCmd::DrawCreateRotatingRect: m_DispMgr.AddRectRot(turned, colour, true); break;
+    case ENebCmd::DrawCreateFan: m_DispMgr.AddFan(fan, colour, true); break;
+    case ENebCmd::DrawCreateCircle: m_DispMgr.AddCircle(circle, colour, true); break;
+    case ENebCmd::DrawCreateEllipse:
         m_DispMgr.AddEllipse(CEllipse<double>(turned.centre, turned.width, turned.height, 0), colour, true);
         break;
-    case 6200: case 6202: m_DispMgr.AddPolygon(polygon, true, colour, true); break;
-    case 6201: m_DispMgr.AddPolygon(polygon, false, colour, true); break;
-    case 6203: m_DispMgr.AddNCSpl(spline, colour, true); break;
-    case 6205: m_DispMgr.AddRuler(line, colour, true); break;
-    case 6206: m_DispMgr.AddGridRuler(turned, colour, true); break;
-    case 6207: m_DispMgr.AddProtractor(fan, colour, true); break;
+    case ENebCmd::DrawCreatePolygon: case ENebCmd::DrawCreateFreeform: m_DispMgr.AddPolygon(polygon, true, colour, true); break;
+    case ENebCmd::DrawCreatePolyLine: m_DispMgr.AddPolygon(polygon, false, colour, true); break;
+    case ENebCmd::DrawCreateSpline: m_DispMgr.AddNCSpl(spline, colour, true); break;
+    case ENebCmd::DrawCreateRuler: m_DispMgr.AddRuler(line, colour, true); break;
+    case ENebCmd::DrawCreateGridRuler: m_DispMgr.AddGridRuler(turned, colour, true); break;
+    case ENebCmd::DrawCreateProtractor: m_DispMgr.AddProtractor(fan, colour, true); break;
     default: break;
     }
     UpdateDisp(0);

@@ -14,6 +14,7 @@
 #include "Neb/Dlg_Volume.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebEdit.h"
 #include "ReadReport.h"
 #include "ShellDialogs.h"
@@ -95,79 +96,79 @@ SEditItemState EditItemState(int id, const CNebFile& doc, bool volumeDialogOpen)
     const bool trueColor = doc.HasTrueColor();
     SEditItemState s;
     auto tick = [&s](bool on) { s.check = on ? 1 : 0; };
-    if (id == 6069) {
+    if (id == ENebCmd::EditAxisSH) {
         s.label = EditShowHide(shared.bAxis);
-    } else if (id == 6070) {
+    } else if (id == ENebCmd::EditAxisColor) {
         s.enable = shared.bAxis;
-    } else if (id == 6073 || id == 6074) {
+    } else if (id == ENebCmd::EditColorbarShowOrHide || id == ENebCmd::EditColorbarSize) {
         s.enable = any && type != NebVolume && type != NebPlate && type != NebText3D;
-        if (id == 6073)
+        if (id == ENebCmd::EditColorbarShowOrHide)
             s.label = EditShowHide(shared.bColorbar);
-    } else if (id == 6075) {
+    } else if (id == ENebCmd::EditLegendShowOrHide) {
         s.enable = any;
         s.label = EditShowHide(shared.bLegend);
-    } else if (id == 6076) {
+    } else if (id == ENebCmd::EditLegendFont) {
         s.enable = shared.bLegend;
-    } else if (id == 6077) {
+    } else if (id == ENebCmd::EditLightEnableOrDisable) {
         s.enable = doc.Has3DNeb();
         s.label = shared.bLighting ? kEditTextDisable : kEditTextEnable;
-    } else if (id == 6078) {
+    } else if (id == ENebCmd::EditLightAmbientLight) {
         s.enable = shared.bLighting;
-    } else if (id >= 6079 && id <= 6098) {
+    } else if (id >= ENebCmd::EditPointShowOrHide && id <= ENebCmd::EditPointSize) {
         const bool base = any && (type == NebCurve || type == NebHeightMap || type == NebPolarMap);
         const bool shown = doc.IsPointEnabled();
-        if (id == 6079) {
+        if (id == ENebCmd::EditPointShowOrHide) {
             s.enable = base;
             s.label = EditShowHide(shown);
-        } else if (id <= 6088) {
-            s.enable = base && shown && (id != 6080 || trueColor);
+        } else if (id <= ENebCmd::EditPointSolidColor) {
+            s.enable = base && shown && (id != ENebCmd::EditPointTrueColor || trueColor);
             tick(doc.GetPointColorTable() == EditColorTable(id - 6080));
-        } else if (id <= 6097) {
+        } else if (id <= ENebCmd::EditPointStar) {
             s.enable = type == NebCurve && shown;
             tick(doc.GetPointStyle() == id - 6089);
         } else {
             s.enable = base && shown;
         }
-    } else if (id >= 6099 && id <= 6114) {
+    } else if (id >= ENebCmd::EditEdgeShowOrHide && id <= ENebCmd::EditEdgeLineWidth) {
         const bool base = any && type != NebVolume;
         const bool shown = doc.IsEdgeEnabled();
-        if (id == 6099) {
+        if (id == ENebCmd::EditEdgeShowOrHide) {
             s.enable = base;
             s.label = EditShowHide(shown);
-        } else if (id <= 6108) {
-            s.enable = base && shown && (id != 6100 || trueColor);
+        } else if (id <= ENebCmd::EditEdgeSolidColor) {
+            s.enable = base && shown && (id != ENebCmd::EditEdgeTrueColor || trueColor);
             tick(doc.GetEdgeColorTable() == EditColorTable(id - 6100));
-        } else if (id <= 6113) {
+        } else if (id <= ENebCmd::EditEdgeDotDash) {
             s.enable = type == NebCurve && shown && doc.GetEdgeColorTable() == -1;
             tick(doc.GetLineStyle() == id - 6109);
         } else {
             s.enable = base && shown;
         }
-    } else if (id >= 6115 && id <= 6124) {
+    } else if (id >= ENebCmd::EditSurfShowOrHide && id <= ENebCmd::EditSurfSolidColor) {
         const bool base = any && type != NebCurve && type != NebVectorMap2D;
         const bool shown = doc.IsSurfEnabled();
-        if (id == 6115) {
+        if (id == ENebCmd::EditSurfShowOrHide) {
             s.enable = base;
             s.label = EditShowHide(shown);
         } else {
-            s.enable = base && shown && (id != 6116 || trueColor);
+            s.enable = base && shown && (id != ENebCmd::EditSurfTrueColor || trueColor);
             tick(doc.GetSurfColorTable() == EditColorTable(id - 6116));
         }
-    } else if (id >= 6125 && id <= 6127) {
+    } else if (id >= ENebCmd::EditTexShowOrHide && id <= ENebCmd::EditTexRemove) {
         const bool map = type == NebHeightMap || type == NebPolarMap;
-        s.enable = map && (id == 6126 || doc.HasTexture());
-        if (id == 6125)
+        s.enable = map && (id == ENebCmd::EditTexOpenImage || doc.HasTexture());
+        if (id == ENebCmd::EditTexShowOrHide)
             s.label = EditShowHide(doc.IsTexEnabled());
-    } else if (id == 6128) {
+    } else if (id == ENebCmd::EditVolumeColorMap) {
         s.enable = type == NebVolume && !volumeDialogOpen;
-    } else if (id == 6129 || id == 6130) {
+    } else if (id == ENebCmd::EditVolumeFull || id == ENebCmd::EditVolumeTriplane) {
         s.enable = type == NebVolume;
         tick(int(doc.GetVolumeRenderingMode()) == id - 6128);
-    } else if (id == 6133) {
+    } else if (id == ENebCmd::Edit3DTextSize) {
         s.enable = type == NebPlate || type == NebText3D;
-    } else if (id == 6134) {
+    } else if (id == ENebCmd::EditBarwidth) {
         s.enable = type == NebBar2D || type == NebBar3D;
-    } else if (id >= 6135 && id <= 6137) {
+    } else if (id >= ENebCmd::EditName && id <= ENebCmd::EditTransparency) {
         s.enable = any;
     }
     return s;
@@ -298,7 +299,7 @@ void CNEBFrame::ApplyEditItemState(wxUpdateUIEvent& event)
 
 void CNEBFrame::OnEditEnv(wxCommandEvent& event)
 {
-    if (event.GetId() == 6066) {
+    if (event.GetId() == ENebCmd::EditEnvOrthogonalOrPerspectiveProjection) {
         if (!ToggleProjection(&m_NebFile))
             return;
     } else {
@@ -368,7 +369,7 @@ void CNEBFrame::OnUpdateEditAxis(wxUpdateUIEvent& event) { ApplyEditItemState(ev
 void CNEBFrame::OnEditColorbar(wxCommandEvent& event)
 {
     CSharedInfo& shared = m_NebFile.GetSharedInfo();
-    if (event.GetId() == 6073) {
+    if (event.GetId() == ENebCmd::EditColorbarShowOrHide) {
         EnableColorbar(!shared.bColorbar);
         return;
     }
@@ -394,7 +395,7 @@ void CNEBFrame::OnUpdateEditColorbar(wxUpdateUIEvent& event) { ApplyEditItemStat
 
 void CNEBFrame::OnEditLegend(wxCommandEvent& event)
 {
-    if (event.GetId() == 6075) {
+    if (event.GetId() == ENebCmd::EditLegendShowOrHide) {
         EnableLegend(!m_NebFile.GetSharedInfo().bLegend);
         return;
     }
@@ -410,7 +411,7 @@ void CNEBFrame::OnUpdateEditLegend(wxUpdateUIEvent& event) { ApplyEditItemState(
 
 void CNEBFrame::OnEditLight(wxCommandEvent& event)
 {
-    if (event.GetId() == 6077) {
+    if (event.GetId() == ENebCmd::EditLightEnableOrDisable) {
         ToggleLighting(&m_NebFile);
     } else {
         const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextAmbient]);
@@ -430,20 +431,20 @@ void CNEBFrame::OnUpdateEditLight(wxUpdateUIEvent& event) { ApplyEditItemState(e
 void CNEBFrame::OnEditPoint(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6079) {
+    if (id == ENebCmd::EditPointShowOrHide) {
         m_NebFile.EnablePoint(!m_NebFile.IsPointEnabled());
-    } else if (id >= 6080 && id <= 6087) {
+    } else if (id >= ENebCmd::EditPointTrueColor && id <= ENebCmd::EditPointHighContrast) {
         m_NebFile.SetPointColorTable(EditColorTable(id - 6080));
-    } else if (id == 6088) {
+    } else if (id == ENebCmd::EditPointSolidColor) {
         float rgb[3];
         m_NebFile.GetPointColor(rgb);
         if (!EditChooseColor(this, rgb, wxTRANSLATE("Point color"), rgb))
             return;
         m_NebFile.SetPointColor(rgb);
         m_NebFile.SetPointColorTable(-1);
-    } else if (id >= 6089 && id <= 6097) {
+    } else if (id >= ENebCmd::EditPointDot && id <= ENebCmd::EditPointStar) {
         m_NebFile.SetPointStyle(id - 6089);
-    } else if (id == 6098) {
+    } else if (id == ENebCmd::EditPointSize) {
         const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextPointSize]);
         const long start = static_cast<long>(m_NebFile.GetPointSize() + 0.5f);
         const long value =
@@ -464,20 +465,20 @@ void CNEBFrame::OnUpdateEditPoint(wxUpdateUIEvent& event) { ApplyEditItemState(e
 void CNEBFrame::OnEditEdge(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6099) {
+    if (id == ENebCmd::EditEdgeShowOrHide) {
         m_NebFile.EnableEdge(!m_NebFile.IsEdgeEnabled());
-    } else if (id >= 6100 && id <= 6107) {
+    } else if (id >= ENebCmd::EditEdgeTrueColor && id <= ENebCmd::EditEdgeHighContrast) {
         m_NebFile.SetEdgeColorTable(EditColorTable(id - 6100));
-    } else if (id == 6108) {
+    } else if (id == ENebCmd::EditEdgeSolidColor) {
         float rgb[3];
         m_NebFile.GetEdgeColor(rgb);
         if (!EditChooseColor(this, rgb, wxTRANSLATE("Edge color"), rgb))
             return;
         m_NebFile.SetEdgeColor(rgb);
         m_NebFile.SetEdgeColorTable(-1);
-    } else if (id >= 6109 && id <= 6113) {
+    } else if (id >= ENebCmd::EditEdgeSolidLine && id <= ENebCmd::EditEdgeDotDash) {
         m_NebFile.SetLineStyle(id - 6109);
-    } else if (id == 6114) {
+    } else if (id == ENebCmd::EditEdgeLineWidth) {
         const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextLineWidth]);
         const long start = m_NebFile.GetLineWidth();
         const long value = ShellNumberEntry(wxGetTranslation("Enter line width (0 ~ 10)."),
@@ -498,11 +499,11 @@ void CNEBFrame::OnUpdateEditEdge(wxUpdateUIEvent& event) { ApplyEditItemState(ev
 void CNEBFrame::OnEditSurf(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6115) {
+    if (id == ENebCmd::EditSurfShowOrHide) {
         m_NebFile.EnableSurf(!m_NebFile.IsSurfEnabled());
-    } else if (id >= 6116 && id <= 6123) {
+    } else if (id >= ENebCmd::EditSurfTrueColor && id <= ENebCmd::EditSurfHighContrast) {
         m_NebFile.SetSurfColorTable(EditColorTable(id - 6116));
-    } else if (id == 6124) {
+    } else if (id == ENebCmd::EditSurfSolidColor) {
         if (m_NebFile.GetNebType() == NebVolume) {
             wxCommandEvent open(wxEVT_MENU, 6128);
             wxPostEvent(this, open);
@@ -528,9 +529,9 @@ void CNEBFrame::OnUpdateEditSurf(wxUpdateUIEvent& event) { ApplyEditItemState(ev
 void CNEBFrame::OnEditTex(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6125) {
+    if (id == ENebCmd::EditTexShowOrHide) {
         m_NebFile.EnableTex(!m_NebFile.IsTexEnabled());
-    } else if (id == 6126) {
+    } else if (id == ENebCmd::EditTexOpenImage) {
         const wxArrayString chosen = ShellFileDialog(wxGetTranslation("Open texture image"), wxEmptyString,
                                                      kEditTextureWildcard, wxFD_OPEN, this);
         if (chosen.empty())
@@ -549,7 +550,7 @@ void CNEBFrame::OnEditTex(wxCommandEvent& event)
         m_NebFile.SetSurfColorTable(-1);
         m_NebFile.SetSurfColor(kWhite);
         SynScene();
-    } else if (id == 6127) {
+    } else if (id == ENebCmd::EditTexRemove) {
         m_NebFile.RemoveTex();
         SynScene();
     } else {
@@ -563,14 +564,14 @@ void CNEBFrame::OnUpdateEditTex(wxUpdateUIEvent& event) { ApplyEditItemState(eve
 void CNEBFrame::OnEditVolume(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6128) {
+    if (id == ENebCmd::EditVolumeColorMap) {
         if (!m_pDlgVolume) {
             m_pDlgVolume = new Dlg_Volume(this);
             m_pDlgVolume->Show();
         }
-    } else if (id == 6129) {
+    } else if (id == ENebCmd::EditVolumeFull) {
         m_NebFile.SetVolumeRenderingMode(VRFull);
-    } else if (id == 6130) {
+    } else if (id == ENebCmd::EditVolumeTriplane) {
         m_NebFile.SetVolumeRenderingMode(VRTriplane);
     }
     UpdateDisp(0);
@@ -580,7 +581,7 @@ void CNEBFrame::OnUpdateEditVolume(wxUpdateUIEvent& event) { ApplyEditItemState(
 
 void CNEBFrame::OnEditColorScheme(wxCommandEvent& event)
 {
-    ApplyColorScheme(&m_NebFile, event.GetId() == 6132);
+    ApplyColorScheme(&m_NebFile, event.GetId() == ENebCmd::EditColorSchemeGray);
     UpdateColorbar();
     UpdateLegend();
     UpdateDisp(0);

@@ -17,6 +17,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebObject.h"
 #include "ShellDialogs.h"
 
@@ -141,7 +142,7 @@ void CNEBFrame::OnUpdateObjectDelete(wxUpdateUIEvent& event)
 
 void CNEBFrame::OnObjectExplode(wxCommandEvent& event)
 {
-    const double factor = m_Axis.GetExplode()[0] + (event.GetId() == 6181 ? 0.1 : -0.1);
+    const double factor = m_Axis.GetExplode()[0] + (event.GetId() == ENebCmd::ObjectExplode ? 0.1 : -0.1);
     if (m_pView)
         m_pView->MakeCurrent();
     m_Axis.Explode(factor, factor, factor, &m_NebFile);
@@ -152,7 +153,7 @@ void CNEBFrame::OnObjectExplode(wxCommandEvent& event)
 void CNEBFrame::OnUpdateObjectExplode(wxUpdateUIEvent& event)
 {
     event.Enable(ExplodeEnabled(m_NebFile.NebCount(), m_NebFile.Has3DNeb(), m_Axis.GetExplode()[0],
-                                event.GetId() == 6182));
+                                event.GetId() == ENebCmd::ObjectExplodeRestore));
 }
 
 void CNEBFrame::OnObjectMirror(wxCommandEvent& event)

@@ -15,6 +15,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebView.h"
 #include "ShellDialogs.h"
 #include "WindowPlace.h"
@@ -86,18 +87,18 @@ void SetViewingAngles(CNebFile* doc, const CToken& answer)
 
 void ApplyViewingPreset(CNebFile* doc, int id)
 {
-    if (id < 6151 || id > 6154)
+    if (id < ENebCmd::ViewViewingAngleNormal || id > ENebCmd::ViewViewingAngleZ)
         return;
     const double x = doc->GetSharedInfo().viewAngle[0] / kViewDegree;
     const double y = doc->GetSharedInfo().viewAngle[1] / kViewDegree;
     auto nearest = [](double angle, double step) { return ViewRoundAway(angle / step) * step; };
     double nx = 0, ny = 0;
-    if (id == 6151) {
+    if (id == ENebCmd::ViewViewingAngleNormal) {
         nx = nearest(x, 90);
         ny = nearest(y, 90);
-    } else if (id == 6152) {
+    } else if (id == ENebCmd::ViewViewingAngleX) {
         ny = nearest(y, 180) + 180;
-    } else if (id == 6153) {
+    } else if (id == ENebCmd::ViewViewingAngleY) {
         ny = nearest(y + 90, 180) - 90 + 180;
     } else {
         nx = x >= 0 ? -90 : 90;
@@ -167,7 +168,7 @@ void CNEBFrame::OnViewViewport(wxCommandEvent& event)
 void CNEBFrame::OnViewViewingAngle(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6150) {
+    if (id == ENebCmd::ViewViewingAngleArbitrary) {
         const float* a = m_NebFile.GetSharedInfo().viewAngle;
         const wxString typed = ShellTextEntry(
             wxGetTranslation("Enter viewing angle (degree).\n\nExample 1: 30 (X angle: 30, Y: 0, Z: 0)\nExample 2: 30 "

@@ -12,6 +12,7 @@
 #include "Mesh/Cube.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -32,7 +33,7 @@ QOR::CCube<int> VY3DWholeBox(const QOR::CImg3D<unsigned char>& v)
 void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6374 && id != 6375)
+    if (id != EVYCmd::ThreeDArithTwoImagesMinImg1Img2 && id != EVYCmd::ThreeDArithTwoImagesMaxImg1Img2)
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
@@ -51,14 +52,14 @@ void CVYFrame::On3dArithTwoImages(wxCommandEvent& event)
     QOR::CImg3D<unsigned char>& out = result->m_Img3D;
     const size_t n = size_t(a.Volume());
     for (size_t i = 0; i < n; ++i)
-        out[int(i)] = id == 6374 ? std::min(a[int(i)], b[int(i)]) : std::max(a[int(i)], b[int(i)]);
+        out[int(i)] = id == EVYCmd::ThreeDArithTwoImagesMinImg1Img2 ? std::min(a[int(i)], b[int(i)]) : std::max(a[int(i)], b[int(i)]);
     result->UpdateDisp(true, 3);
 }
 
 void CVYFrame::On3dArithOneImage(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6376 && id != 6377) || m_Img3D.IsEmpty())
+    if ((id != EVYCmd::ThreeDArithOneImageImgPlusValue && id != EVYCmd::ThreeDArithOneImageImgTimesValue) || m_Img3D.IsEmpty())
         return;
     const wxString answer = ToolAsk(wxGetTranslation("Enter a value."), Caption(id), "1.0");
     if (answer.empty())
@@ -66,7 +67,7 @@ void CVYFrame::On3dArithOneImage(wxCommandEvent& event)
     const double v = VYAnswerTokens(answer).ToDouble(0, 0);
     const int n = m_Img3D.Volume();
     for (int i = 0; i < n; ++i)
-        m_Img3D[i] = id == 6376 ? VYVoxelAdd(m_Img3D[i], v) : VYVoxelMul(m_Img3D[i], v);
+        m_Img3D[i] = id == EVYCmd::ThreeDArithOneImageImgPlusValue ? VYVoxelAdd(m_Img3D[i], v) : VYVoxelMul(m_Img3D[i], v);
     UpdateDisp(false, 3);
 }
 
@@ -193,7 +194,7 @@ void CVYFrame::On3dBodyRotate(wxCommandEvent& event)
 void CVYFrame::On3dBodyFlip(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6381 || id > 6383 || m_Img3D.IsEmpty())
+    if (id < EVYCmd::ThreeDBodyFlipLeftRight || id > EVYCmd::ThreeDBodyFlipFrontBack || m_Img3D.IsEmpty())
         return;
     QOR::ImgFlip3D(m_Img3D.Ptr(), m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth(), VY3DWholeBox(m_Img3D), id - 6381);
     UpdateDisp(true, 3);
@@ -202,7 +203,7 @@ void CVYFrame::On3dBodyFlip(wxCommandEvent& event)
 void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6384 || id > 6386)
+    if (id < EVYCmd::ThreeDBodyJoinLeftRight || id > EVYCmd::ThreeDBodyJoinFrontBack)
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, false, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))

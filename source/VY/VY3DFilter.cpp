@@ -17,6 +17,7 @@
 #include "ShellDialogs.h"
 #include "VY/VY3DFilter.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -278,7 +279,7 @@ CVYFrame* CVYFrame::Tool3DResult(const wxString& title)
 void CVYFrame::On3dFilter(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6389 || id > 6391 || m_Img3D.IsEmpty())
+    if (id < EVYCmd::ThreeDFilterMean || id > EVYCmd::ThreeDFilterGauss || m_Img3D.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const long n = VYGetNumber(wxGetTranslation("Enter filter size (2 ~ 31)."), wxGetTranslation("Filter size"), caption,
@@ -294,9 +295,9 @@ void CVYFrame::On3dFilter(wxCommandEvent& event)
         const auto busy = result->ToolBusy();
         wxStopWatch watch;
         EVY3DResult done = EVY3DResult::Done;
-        if (id == 6389)
+        if (id == EVYCmd::ThreeDFilterMean)
             done = VY3DMean(m_Img3D, int(n), &out);
-        else if (id == 6390)
+        else if (id == EVYCmd::ThreeDFilterVariance)
             done = VY3DVariance(m_Img3D, int(n), &out);
         else
             VY3DGauss(m_Img3D, int(n), &out);

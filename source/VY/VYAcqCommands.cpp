@@ -15,6 +15,7 @@
 #include "ShellDialogs.h"
 #include "VY/VYAcquisition.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 
@@ -134,7 +135,7 @@ bool AcqCmdLinear(const QOR::CToken& token, int minSteps, int* port, int* steps,
 
 void CVYFrame::OnMetroAcqLinearZL(wxCommandEvent&)
 {
-    const int id = 6327;
+    const int id = EVYCmd::MetroAcqLinearZL;
     if (WarnStartCamera())
         return;
     QOR::CToken token;
@@ -158,7 +159,7 @@ void CVYFrame::OnMetroAcqLinearZL(wxCommandEvent&)
 
 void CVYFrame::OnMetroAcqRotaryNM(wxCommandEvent&)
 {
-    const int id = 6328;
+    const int id = EVYCmd::MetroAcqRotaryNM;
     if (WarnStartCamera())
         return;
     QOR::CToken token;
@@ -184,7 +185,7 @@ void CVYFrame::OnMetroAcqRotaryNM(wxCommandEvent&)
 
 void CVYFrame::OnMetroAcqPiezoBJ(wxCommandEvent&)
 {
-    const int id = 6329;
+    const int id = EVYCmd::MetroAcqPiezoBJ;
     if (WarnStartCamera())
         return;
     QOR::CToken token;
@@ -220,7 +221,7 @@ void CVYFrame::OnMetroAcqPiezoBJ(wxCommandEvent&)
 
 void CVYFrame::OnMetroAcqPiezoPJ(wxCommandEvent&)
 {
-    const int id = 6330;
+    const int id = EVYCmd::MetroAcqPiezoPJ;
     if (WarnStartCamera())
         return;
     QOR::CToken token;
@@ -265,7 +266,7 @@ void CVYFrame::OnMetroAcqPiezoPJ(wxCommandEvent&)
 
 void CVYFrame::OnMetroAcqPiezoTL(wxCommandEvent&)
 {
-    const int id = 6331;
+    const int id = EVYCmd::MetroAcqPiezoTL;
     if (WarnStartCamera())
         return;
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
@@ -299,7 +300,7 @@ void CVYFrame::OnMetroAcqPiezoTL(wxCommandEvent&)
 
 void CVYFrame::OnMetroAcqAOTF(wxCommandEvent&)
 {
-    const int id = 6332;
+    const int id = EVYCmd::MetroAcqAOTF;
     if (WarnStartCamera())
         return;
     QOR::CToken token;
@@ -378,7 +379,7 @@ void CVYFrame::OnMetroAcqProjector(wxCommandEvent& event)
     int port = 0, stageSteps = 0, pulses = 0;
     float angle = 0;
     bool opened = false;
-    if (id == 6333) {
+    if (id == EVYCmd::MetroAcqProjTraZL) {
         QOR::CToken token;
         if (!AcqCmdAsk(this, id, kAcqLinearPrompt, m_pVYApp->GetLastUsedCOM() + " 3.125 3 10", &token))
             return;
@@ -388,7 +389,7 @@ void CVYFrame::OnMetroAcqProjector(wxCommandEvent& event)
         }
         if (!AcqCmdOpen(this, id, port, 19200, &opened))
             return;
-    } else if (id == 6334) {
+    } else if (id == EVYCmd::MetroAcqProjRotNM) {
         QOR::CToken token;
         if (!AcqCmdAsk(this, id, kAcqRotaryPrompt, m_pVYApp->GetLastUsedCOM() + " 3 10", &token))
             return;
@@ -403,7 +404,7 @@ void CVYFrame::OnMetroAcqProjector(wxCommandEvent& event)
             return;
     }
     // Every pattern at every one of the stage steps + 1 positions.
-    const long long steps = id == 6326 ? patterns : (long long)(stageSteps + 1LL) * patterns;
+    const long long steps = id == EVYCmd::MetroAcqProjector ? patterns : (long long)(stageSteps + 1LL) * patterns;
     if (steps > INT_MAX) {
         AcqCmdGiveBack(this, opened);
         AcqCmdWrong(this, id);
@@ -413,11 +414,11 @@ void CVYFrame::OnMetroAcqProjector(wxCommandEvent& event)
         return;
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
     acq.pProjFrame = proj;
-    if (id == 6333) {
+    if (id == EVYCmd::MetroAcqProjTraZL) {
         acq.nPulses = pulses;
         acq.nLastCOM = port;
         acq.nKind = 9;
-    } else if (id == 6334) {
+    } else if (id == EVYCmd::MetroAcqProjRotNM) {
         acq.fAngle = angle;
         acq.nLastCOM = port;
         acq.nKind = 10;

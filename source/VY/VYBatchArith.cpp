@@ -11,6 +11,7 @@
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -93,7 +94,7 @@ void CVYFrame::OnBatchArithBatchImage(wxCommandEvent& event)
     // A copy: the operand window may be this one, whose image the run does not touch either.
     const QOR::CFltImg img2 = picked[0]->m_FltImg;
     const size_t count = size_t(img2.Width()) * size_t(img2.Height());
-    if (id == 6061)
+    if (id == EVYCmd::BatchArithBatchImageBatch1OverImg2)
         for (size_t i = 0; i < count; ++i)
             if (img2.Data()[i] == 0.0f) {
                 ShellMessageBox(wxGetTranslation(kBatchArithZero), Caption(id), wxOK | wxICON_INFORMATION, this);
@@ -123,18 +124,18 @@ void CVYFrame::OnBatchArithOneBatch(wxCommandEvent& event)
     const int id = event.GetId();
     float value = 0;
     int distance = 1;
-    if (id == 6062 || id == 6063) {
+    if (id == EVYCmd::BatchArithOneBatchPlusValue || id == EVYCmd::BatchArithOneBatchTimesValue) {
         const wxString answer = VYGetText(wxGetTranslation("Enter a value."), Caption(id), "1.0", this);
         if (answer.empty())
             return;
         value = VYAnswerTokens(answer).ToFloat(0, 0);
-    } else if (id == 6069 || id == 6070) {
+    } else if (id == EVYCmd::BatchArithOneBatchXDirectionGradient || id == EVYCmd::BatchArithOneBatchYDirectionGradient) {
         const long d = VYGetNumber(wxGetTranslation("Enter gradient distance (1 ~ 100 pixels)."),
                                    wxGetTranslation("Gradient distance"), Caption(id), 1, 1, 100, this);
         if (d < 0)
             return;
         distance = static_cast<int>(d);
-    } else if (id != 6067 && id != 6068) {
+    } else if (id != EVYCmd::BatchArithOneBatchAbsolute && id != EVYCmd::BatchArithOneBatchSqrt) {
         return;
     }
     const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kBatchArithTextCaption]);
@@ -145,13 +146,13 @@ void CVYFrame::OnBatchArithOneBatch(wxCommandEvent& event)
         QOR::CFltImg& f = *e.image;
         const int w = f.Width(), h = f.Height();
         wxString out = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
-        if (id == 6067 && wxFileName(out).GetExt().Lower() != "flt") {
+        if (id == EVYCmd::BatchArithOneBatchAbsolute && wxFileName(out).GetExt().Lower() != "flt") {
             e.Error(wxGetTranslation("Non-float image skipped."));
             return true;
         }
-        if (id == 6069 || id == 6070) {
+        if (id == EVYCmd::BatchArithOneBatchXDirectionGradient || id == EVYCmd::BatchArithOneBatchYDirectionGradient) {
             const QOR::CRect<int> all(0, 0, w, h);
-            if (id == 6069)
+            if (id == EVYCmd::BatchArithOneBatchXDirectionGradient)
                 QOR::ImgGradientX<float>(f.Data(), w, h, all, distance);
             else
                 QOR::ImgGradientY<float>(f.Data(), w, h, all, distance);
@@ -169,7 +170,7 @@ void CVYFrame::OnBatchArithOneBatch(wxCommandEvent& event)
 void CVYFrame::OnBatchArithAveMinMax(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const char* title = id == 6064 ? "Ave" : id == 6065 ? "Min" : "Max";
+    const char* title = id == EVYCmd::BatchArithAveMinMaxAverageOfBatch ? "Ave" : id == EVYCmd::BatchArithAveMinMaxMinimumOfBatch ? "Min" : "Max";
     CVYFrame* result = m_pVYApp->CreateFrame(title, 0, 0, 0);
     if (!result)
         return;
@@ -201,7 +202,7 @@ void CVYFrame::OnBatchArithAveMinMax(wxCommandEvent& event)
     }
     LogBatchRun(run);
     FinishBatchRun();
-    if (id == 6064 && count > 0) {
+    if (id == EVYCmd::BatchArithAveMinMaxAverageOfBatch && count > 0) {
         QOR::CFltImg& r = result->m_FltImg;
         const size_t n = size_t(r.Width()) * size_t(r.Height());
         for (size_t i = 0; i < n; ++i)

@@ -10,6 +10,7 @@
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -50,10 +51,10 @@ const char* const kBatchBodyRadialMessage = wxTRANSLATE(
 void CVYFrame::OnBatchBody(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6071 || id > 6079)
+    if (id < EVYCmd::BatchBodyCrop || id > EVYCmd::BatchBodyFlipTopBottom)
         return;
     QOR::CFltImg insert;
-    if (id == 6072 || id == 6073) {
+    if (id == EVYCmd::BatchBodyInsert || id == EVYCmd::BatchBodyBlend) {
         const wxString prompt = wxGetTranslation("Image to insert");
         std::vector<CVYFrame*> picked;
         if (!SelectFrame(&prompt, 1, false, id, &picked) || picked.empty())
@@ -68,27 +69,27 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
                                             wxTRANSLATE("Radial distortion"),
                                             wxTRANSLATE("Projective deformation")};
     QOR::CToken t;
-    if (id <= 6077) {
+    if (id <= EVYCmd::BatchBodyProjectiveDeformation) {
         const wxString caption = wxGetTranslation(kCaptions[id - 6071]);
         wxString message, value;
         switch (id) {
-        case 6071:
+        case EVYCmd::BatchBodyCrop:
             message = wxGetTranslation("Enter crop region: left top right bottom.\n\nExample: 26 11 400 300\nCrop "
                                        "region: x: [26, 400), y: [11, 300)\nNote: x = 400, y = 300 are not included.");
             value = wxString::Format("0 0 %d %d", m_FltImg.Width(), m_FltImg.Height());
             break;
-        case 6072: message = wxGetTranslation(kBatchBodyInsertMessage); value = "4 0 0"; break;
-        case 6073: message = wxGetTranslation(kBatchBodyBlendMessage); value = "4 0 0 0.5 1"; break;
-        case 6074: message = wxGetTranslation(kBatchBodyResizeMessage); value = "0.5 0.5 1"; break;
-        case 6075: message = wxGetTranslation(kBatchBodyRotateMessage); value = "90 0"; break;
-        case 6076: message = wxGetTranslation(kBatchBodyRadialMessage); value = "100 100 0.1 1"; break;
+        case EVYCmd::BatchBodyInsert: message = wxGetTranslation(kBatchBodyInsertMessage); value = "4 0 0"; break;
+        case EVYCmd::BatchBodyBlend: message = wxGetTranslation(kBatchBodyBlendMessage); value = "4 0 0 0.5 1"; break;
+        case EVYCmd::BatchBodyResize: message = wxGetTranslation(kBatchBodyResizeMessage); value = "0.5 0.5 1"; break;
+        case EVYCmd::BatchBodyRotate: message = wxGetTranslation(kBatchBodyRotateMessage); value = "90 0"; break;
+        case EVYCmd::BatchBodyRadialDistortion: message = wxGetTranslation(kBatchBodyRadialMessage); value = "100 100 0.1 1"; break;
         default: message = wxGetTranslation("Enter 3-by-3 projective transformation matrix."); value = "1 0 0, 0 1 0, 0 0 1";
         }
         const wxString answer = VYGetText(message, caption, value, this);
         if (answer.empty())
             return;
         t = VYAnswerTokens(answer);
-        if (id == 6076 && t.TokenCount(0) < 3) {
+        if (id == EVYCmd::BatchBodyRadialDistortion && t.TokenCount(0) < 3) {
             ToolWrongParameters(caption);
             return;
         }
@@ -109,7 +110,7 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
         QOR::CFltImg o;
         bool done = false;
         switch (id) {
-        case 6071: {
+        case EVYCmd::BatchBodyCrop: {
             const QOR::CRect<int> r =
                 QOR::CRect<int>(t.ToInt(0, 0), t.ToInt(0, 1), t.ToInt(0, 2), t.ToInt(0, 3)) & QOR::CRect<int>(0, 0, w, h);
             if (r.IsEmpty()) {
@@ -119,7 +120,7 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
             done = s.Crop(&o, r);
             break;
         }
-        case 6074: {
+        case EVYCmd::BatchBodyResize: {
             const int nw = static_cast<int>(t.ToDouble(0, 0) * w + 0.5);
             const int nh = static_cast<int>(t.ToDouble(0, 1) * h + 0.5);
             if (nw < 1 || nh < 1 || !VYResultSizeAllowed(nw, nh)) {
@@ -134,7 +135,7 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
             e.mgr->Rescale(double(nw) / w, double(nh) / h);
             break;
         }
-        case 6075: {
+        case EVYCmd::BatchBodyRotate: {
             int rw = 0, rh = 0, a = 0;
             VYRotateSize(t.ToInt(0, 0), w, h, &rw, &rh, &a);
             if (!VYResultSizeAllowed(rw, rh)) {
@@ -145,11 +146,11 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
             done = s.Rotate(&o, a * 100, t.ToInt(0, 1) > 0);
             break;
         }
-        case 6076:
+        case EVYCmd::BatchBodyRadialDistortion:
             done = s.Radial(&o, QOR::CPt2D<double>(t.ToDouble(0, 0), t.ToDouble(0, 1)), t.ToDouble(0, 2),
                             t.ToInt(0, 3) > 0 && t.ToDouble(0, 2) > 0);
             break;
-        case 6077: {
+        case EVYCmd::BatchBodyProjectiveDeformation: {
             double m[9];
             for (int i = 0; i < 9; ++i)
                 m[i] = t.ToDouble(0, i);
@@ -157,10 +158,10 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
             done = s.ProjDefm(&o, m, true);
             break;
         }
-        case 6078:
-        case 6079:
+        case EVYCmd::BatchBodyFlipLeftRight:
+        case EVYCmd::BatchBodyFlipTopBottom:
             o.Swap(s);
-            done = o.Flip(id == 6078);
+            done = o.Flip(id == EVYCmd::BatchBodyFlipLeftRight);
             break;
         default: {
             const QOR::CPt2D<int> anchor =
@@ -172,7 +173,7 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
                                     .IsEmpty();
             if (!meets)
                 done = true;  // nothing to paste: the entry's image is written unchanged
-            else if (id == 6072)
+            else if (id == EVYCmd::BatchBodyInsert)
                 done = o.Insert(insert, x, y);
             else
                 done = o.Blend(insert, x, y, t.ToDouble(0, 3), t.ToDouble(0, 4));
@@ -237,7 +238,7 @@ void CVYFrame::OnBatchBodyJoin(wxCommandEvent& event)
             const int readB = VYReadBatchEntry(two->m_ImgBatch, &b, &mb, nullptr, &run.errors);
             if (readA != 1 || readB != 1)
                 continue;
-            const bool sideBySide = id == 6080;
+            const bool sideBySide = id == EVYCmd::BatchBodyJoinLeftRight;
             if (sideBySide ? a.Height() != b.Height() : a.Width() != b.Width())
                 continue;
             if (!asFloat) {

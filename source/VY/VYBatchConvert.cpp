@@ -18,6 +18,7 @@
 #include "Shape/MeasureTool.h"
 #include "Shape/ShapeFileHeader.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYLogic.h"
 #include "VY/VYPrompts.h"
@@ -27,12 +28,12 @@ int VYBatchTraceImage(int id, const QOR::CFltImg& image, float threshold, int le
 {
     mgr.Clear(-1);
     const int w = image.Width(), h = image.Height();
-    if (w <= 0 || h <= 0 || (id != 6084 && id != 6085))
+    if (w <= 0 || h <= 0 || (id != EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector && id != EVYCmd::BatchConvertBmpVecBitmapNaturalImageVector))
         return 0;
     const QOR::CRect<int> all(0, 0, w, h);
     std::vector<std::vector<QOR::CPt2D<double>>> lines;
     std::vector<bool> closed;
-    if (id == 6084) {
+    if (id == EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector) {
         QOR::ImgTraceBoundary<float, double>(image.Data(), w, h, all, threshold, 5, &lines);
         closed.assign(lines.size(), true);
     } else {
@@ -99,13 +100,13 @@ bool VYBatchDrawShapes(QOR::CFltImg& image, QOR::CDispMgr& mgr)
 void CVYFrame::OnBatchConvertBmpVec(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6084 && id != 6085)
+    if (id != EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector && id != EVYCmd::BatchConvertBmpVecBitmapNaturalImageVector)
         return;
-    const wxString caption = id == 6084 ? wxGetTranslation("Bitmap (binary image) -> Vector")
+    const wxString caption = id == EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector ? wxGetTranslation("Bitmap (binary image) -> Vector")
                                         : wxGetTranslation("Bitmap (natural image) -> Vector");
     float threshold = 0;
     long level = 3;
-    if (id == 6084) {
+    if (id == EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector) {
         const wxString answer =
             VYGetText(wxGetTranslation("Enter threshold.\n\nExample: 127 (Pixels > 127 are object.)\n"), caption,
                       "127", this);

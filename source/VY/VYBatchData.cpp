@@ -14,6 +14,7 @@
 #include "Segment/Mask.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -142,7 +143,7 @@ bool VYBatchMaskColour(QOR::SDispPicture& picture, const float* mask, int r, int
 void CVYFrame::OnBatchData(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6089 || id > 6093)
+    if (id < EVYCmd::BatchDataInvert || id > EVYCmd::BatchDataThreshold)
         return;
     const wxString caption = MenuTextPlain(wxGetTranslation("&Data"));
     SVYBatchNoise noise;
@@ -152,7 +153,7 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
     CVYFrame* maskFrame = nullptr;
     bool perEntry = false;
     int maskW = 0, maskH = 0;
-    if (id == 6090) {
+    if (id == EVYCmd::BatchDataAddNoise) {
         const wxString answer = VYGetText(
             // xgettext:no-c-format
             wxGetTranslation("Enter noise amplitude and density; or\nenter expected signal-to-noise ratio "
@@ -161,7 +162,7 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
             wxGetTranslation("Add noise"), "100 0.3", this);
         if (answer.empty() || !VYParseNoiseAnswer(answer, &noise))
             return;
-    } else if (id == 6093) {
+    } else if (id == EVYCmd::BatchDataThreshold) {
         const wxString answer = VYGetText(
             wxGetTranslation("Enter one threshold or double thresholds.\n\nExample 1: 127 (Pixels < 127 are set to 0, "
                              "others 255.)\n\nExample 2: 78 125 (Pixels in [78, 125] are set to 255, others 0.)\n"),
@@ -169,19 +170,19 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
         if (answer.empty())
             return;
         VYParseThresholdAnswer(answer, &t1, &t2, &band);
-    } else if (id == 6091 || id == 6092) {
+    } else if (id == EVYCmd::BatchDataFillMask || id == EVYCmd::BatchDataSetMaskValue) {
         const wxString prompt = wxGetTranslation("Mask image");
         std::vector<CVYFrame*> picked;
         if (!SelectFrame(&prompt, 1, false, id, &picked) || picked.empty())
             return;
         maskFrame = picked[0];
-        const wxString maskCaption = id == 6091 ? wxGetTranslation("Fill mask") : wxGetTranslation("Set mask value");
+        const wxString maskCaption = id == EVYCmd::BatchDataFillMask ? wxGetTranslation("Fill mask") : wxGetTranslation("Set mask value");
         if (maskFrame->m_ImgBatch.GetCount() == m_ImgBatch.GetCount())
             perEntry = ShellMessageBox(wxGetTranslation("Apply different mask images in the batch?"), maskCaption,
                                        wxYES_NO | wxICON_QUESTION, this) == wxYES;
         maskW = maskFrame->m_FltImg.Width();
         maskH = maskFrame->m_FltImg.Height();
-        if (id == 6092) {
+        if (id == EVYCmd::BatchDataSetMaskValue) {
             const wxString answer = VYGetText(
                 wxGetTranslation("Enter mask value.\n\nPixels of the source image are set to the mask value,\nif "
                                  "corresponding pixels in the mask image are <= 0.\n\nIf the value is a RGB color, "
@@ -209,10 +210,10 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
         QOR::CFltImg& f = *e.image;
         wxString out = e.OutPath(wxEmptyString, wxEmptyString, wxEmptyString, false);
         switch (id) {
-        case 6089:
+        case EVYCmd::BatchDataInvert:
             VYBatchInvert(f);
             break;
-        case 6090:
+        case EVYCmd::BatchDataAddNoise:
             if (noise.ratioMode) {
                 if (!QOR::ImgNoise(f.Data(), f.Width(), f.Height(), QOR::CRect<int>(0, 0, f.Width(), f.Height()),
                                    noise.ratio, seed)) {
@@ -224,7 +225,7 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
                 VYBatchAddNoise(f, noise.amplitude, noise.density, seed);
             }
             break;
-        case 6093:
+        case EVYCmd::BatchDataThreshold:
             VYBatchThreshold(f, t1, t2, band);
             break;
         default: {
@@ -241,7 +242,7 @@ void CVYFrame::OnBatchData(wxCommandEvent& event)
                 e.Error(wxGetTranslation(kBatchDataSizeSkipped));
                 return true;
             }
-            if (id == 6091) {
+            if (id == EVYCmd::BatchDataFillMask) {
                 QOR::CFltImg& maskImage = perEntry ? entryMask : oneMask;
                 f.Complete(maskImage);
             } else if (!maskValue.colour) {

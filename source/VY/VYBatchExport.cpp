@@ -6,6 +6,7 @@
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 
@@ -18,23 +19,23 @@ constexpr int kBatchExportTextMenu = 149;  // "&Export" of the Batch menu
 void CVYFrame::OnBatchExport(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6094 || id > 6115)
+    if (id < EVYCmd::BatchExportBMP || id > EVYCmd::BatchExport8ByteFloatDbl)
         return;
     SVYExportParams params;
-    if (id == 6099) {
+    if (id == EVYCmd::BatchExportJPEG) {
         const long quality = VYGetNumber(wxGetTranslation("Enter JPEG quality (0 ~ 100)."), wxGetTranslation("Quality"),
                               wxGetTranslation("JPEG qualtiy"), 75, 0, 100, this);
         if (quality < 0)
             return;
         params.quality = static_cast<int>(quality);
-    } else if (id == 6102) {
+    } else if (id == EVYCmd::BatchExportSTL) {
         const wxString answer = VYGetText(wxGetTranslation("Enter a thickness.\n"), "STL", "10", this);
         if (answer.empty())
             return;
         QOR::CToken t;
         t.SetString(std::string(answer.utf8_str()));
         params.thickness = t.ToDouble(0, 0);
-    } else if (id == 6108) {
+    } else if (id == EVYCmd::BatchExportRawData) {
         wxArrayString types;
         for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"),
                                  wxTRANSLATE("2-byte unsigned integer"), wxTRANSLATE("2-byte signed integer"),

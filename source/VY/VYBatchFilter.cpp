@@ -11,6 +11,7 @@
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -50,16 +51,16 @@ bool VYBatchFilterImage(int id, QOR::CFltImg& image, int nx, int ny)
     const int w = image.Width(), h = image.Height();
     if (w <= 0 || h <= 0)
         return false;
-    if (id != 6119 && id != 6121 && id != 6122)
+    if (id != EVYCmd::BatchFilterMean && id != EVYCmd::BatchFilterMedian && id != EVYCmd::BatchFilterVariance)
         return false;
     // The result goes into the image's own plane, its colour planes untouched. The median reads
     // the plane before it writes it (a picture's plane as bytes); the others read a copy.
-    if (id == 6121) {
+    if (id == EVYCmd::BatchFilterMedian) {
         QOR::ImgFltMedianInPlace(image.Data(), w, h, nx, ny);
     } else {
         const QOR::CRect<int> all(0, 0, w, h);
         const std::vector<float> source(image.Data(), image.Data() + size_t(w) * size_t(h));
-        if (id == 6119)
+        if (id == EVYCmd::BatchFilterMean)
             QOR::ImgFltMean<float, float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
         else
             QOR::ImgFltVariance<float, float>(source.data(), w, h, all, image.Data(), w, h, all, nx, ny);
@@ -134,7 +135,7 @@ void CVYFrame::OnBatchFilter(wxCommandEvent& event)
     RunBatch(caption, folder, false, [&](SVYBatchEntry& e) {
         if (!VYBatchFilterImage(id, *e.image, nx, ny))
             return true;
-        const wxString out = e.OutPath(wxEmptyString, wxEmptyString, id == 6122 ? "flt" : "", false);
+        const wxString out = e.OutPath(wxEmptyString, wxEmptyString, id == EVYCmd::BatchFilterVariance ? "flt" : "", false);
         e.Wrote(e.image->Save(out.wc_str()), out);
         return true;
     });

@@ -11,6 +11,7 @@
 #include "Segment/SurfaceFit.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -75,14 +76,14 @@ bool VYBatchFitPlaneImage(QOR::CFltImg& image, const SVYBatchPlaneFit& fit, cons
 void CVYFrame::OnBatchFitPlane(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6124 || id > 6126)
+    if (id < EVYCmd::BatchFitPlane || id > EVYCmd::BatchFitPlaneBasedOnPoints)
         return;
     const wxString fitting = MenuTextPlain(m_pVYApp->m_Text[kBatchFitTextFitting]);
     SVYBatchPlaneFit fit;
     CVYFrame* weightFrame = nullptr;
     bool perEntry = false;
     int weightW = 0, weightH = 0;
-    if (id == 6124) {
+    if (id == EVYCmd::BatchFitPlane) {
         const wxString plane = wxGetTranslation("Plane");
         if (!CreateRect(id, m_pVYApp->m_Text[kVYToolTextInputRect] + " [" + plane + "]", &fit.rect, false))
             return;
@@ -90,7 +91,7 @@ void CVYFrame::OnBatchFitPlane(wxCommandEvent& event)
         const int answer = ShellMessageBox(wxGetTranslation("Fit inner or outer region?\n\nYes: inner.  No: outer."),
                                            fitting + plane, wxYES_NO, this);
         fit.source = answer == wxNO ? EVYBatchFitSource::Outer : EVYBatchFitSource::Inner;
-    } else if (id == 6125) {
+    } else if (id == EVYCmd::BatchFitPlaneWithWeight) {
         const wxString prompt = m_pVYApp->m_Text[kVYToolTextWeightImage];
         std::vector<CVYFrame*> picked;
         if (!SelectFrame(&prompt, 1, false, id, &picked) || picked.empty())

@@ -21,6 +21,7 @@
 #include "ReadReport.h"
 #include "Shape/MeasureTool.h"
 #include "Shape/ShapeFileHeader.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYTool.h"
 
 namespace fs = std::filesystem;
@@ -425,10 +426,10 @@ void VYValueOp(int id, float* f, size_t n, float v)
 {
     for (size_t i = 0; i < n; ++i) {
         switch (id) {
-        case 6062: f[i] = f[i] + v; break;
-        case 6063: f[i] = f[i] * v; break;
-        case 6067: f[i] = std::fabs(f[i]); break;
-        case 6068: f[i] = f[i] >= 0 ? std::sqrt(f[i]) : f[i] < 0 ? -std::sqrt(-f[i]) : f[i]; break;
+        case EVYCmd::BatchArithOneBatchPlusValue: f[i] = f[i] + v; break;
+        case EVYCmd::BatchArithOneBatchTimesValue: f[i] = f[i] * v; break;
+        case EVYCmd::BatchArithOneBatchAbsolute: f[i] = std::fabs(f[i]); break;
+        case EVYCmd::BatchArithOneBatchSqrt: f[i] = f[i] >= 0 ? std::sqrt(f[i]) : f[i] < 0 ? -std::sqrt(-f[i]) : f[i]; break;
         default: return;
         }
     }
@@ -437,11 +438,11 @@ void VYValueOp(int id, float* f, size_t n, float v)
 void VYFoldOp(int id, float* r, const float* p, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
-        if (id == 6064)
+        if (id == EVYCmd::BatchArithAveMinMaxAverageOfBatch)
             r[i] = r[i] + p[i];
-        else if (id == 6065 && r[i] > p[i])
+        else if (id == EVYCmd::BatchArithAveMinMaxMinimumOfBatch && r[i] > p[i])
             r[i] = p[i];
-        else if (id == 6066 && p[i] > r[i])
+        else if (id == EVYCmd::BatchArithAveMinMaxMaximumOfBatch && p[i] > r[i])
             r[i] = p[i];
     }
 }
@@ -456,7 +457,7 @@ const char* const kBatchExportExt[22] = {"bmp", "ico", "dxf", "eps", "flt", "jpg
 
 const char* VYExportExtension(int id)
 {
-    return id >= 6094 && id <= 6115 ? kBatchExportExt[id - 6094] : "";
+    return id >= EVYCmd::BatchExportBMP && id <= EVYCmd::BatchExport8ByteFloatDbl ? kBatchExportExt[id - 6094] : "";
 }
 
 void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
@@ -466,15 +467,15 @@ void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
     QOR::CFltImg& image = *e.image;
     QOR::CDispMgr& mgr = *e.mgr;
     switch (id) {
-    case 6096:
+    case EVYCmd::BatchExportDXF:
         if (mgr.GetCount() > 0)
             e.Wrote(mgr.SaveDXF(path), out);
         break;
-    case 6097:
+    case EVYCmd::BatchExportEPS:
         if (!image.IsEmpty() || mgr.GetCount() > 0)
             e.Wrote(QOR::SaveEPS(path, &image, &mgr), out);
         break;
-    case 6101: {
+    case EVYCmd::BatchExportSHP: {
         wxString imageName = e.imageName;
         if (imageName.empty() && !image.IsEmpty()) {
             imageName = wxFileName(e.path).GetFullName();
@@ -490,7 +491,7 @@ void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
             e.Wrote(QOR::SaveSHP(path, imageName.wc_str(), &image, &mgr), out);
         break;
     }
-    case 6102:
+    case EVYCmd::BatchExportSTL:
         // No closed part: no file, and nothing to report; a writer's failure line means a file
         // that could not be written.
         if (mgr.GetCount() > 0) {
@@ -500,15 +501,15 @@ void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)
                 e.Wrote(written, out);
         }
         break;
-    case 6103:
+    case EVYCmd::BatchExportSVG:
         if (mgr.GetCount() > 0)
             e.Wrote(mgr.SaveSVG(path), out);
         break;
-    case 6108: e.Wrote(VYSaveRawAs(image, params.rawType, path), out); break;
+    case EVYCmd::BatchExportRawData: e.Wrote(VYSaveRawAs(image, params.rawType, path), out); break;
     default:
         if (image.IsEmpty())
             break;
-        if (id == 6099)
+        if (id == EVYCmd::BatchExportJPEG)
             image.SetJPEGQuality(params.quality);
         e.Wrote(image.Save(path), out);
         break;

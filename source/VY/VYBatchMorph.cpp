@@ -14,6 +14,7 @@
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -22,22 +23,22 @@
 bool VYBatchMorphImage(int id, QOR::CFltImg& image, int distance)
 {
     const int w = image.Width(), h = image.Height();
-    if (w <= 0 || h <= 0 || id < 6135 || id > 6138)
+    if (w <= 0 || h <= 0 || id < EVYCmd::BatchMorphologyDilation || id > EVYCmd::BatchMorphologyClose)
         return false;
     const QOR::CPt2D<int> element[5] = {{distance, 0}, {-distance, 0}, {0, distance}, {0, -distance}, {0, 0}};
     const QOR::CRect<int> all(0, 0, w, h);
     std::vector<float> t(size_t(w) * size_t(h));
     float* f = image.Data();
     switch (id) {
-    case 6135:
+    case EVYCmd::BatchMorphologyDilation:
         QOR::ImgDilation<float>(f, w, h, all, t.data(), w, h, all, element, 5);
         image.Swap(t, w, h);
         break;
-    case 6136:
+    case EVYCmd::BatchMorphologyErosion:
         QOR::ImgErosion<float>(f, w, h, all, t.data(), w, h, all, element, 5);
         image.Swap(t, w, h);
         break;
-    case 6137:  // opening and closing write back into the image: its colour planes stay
+    case EVYCmd::BatchMorphologyOpen:  // opening and closing write back into the image: its colour planes stay
         QOR::ImgErosion<float>(f, w, h, all, t.data(), w, h, all, element, 5);
         QOR::ImgDilation<float>(t.data(), w, h, all, f, w, h, all, element, 5);
         break;
@@ -88,7 +89,7 @@ void CVYFrame::OnBatchThreHalftone(wxCommandEvent& event)
 {
     const int id = event.GetId();
     SVYHalftoneLine line;
-    if (id == 6143) {
+    if (id == EVYCmd::BatchThreHalftoneLine) {
         const wxString caption = wxGetTranslation("Halftone line");
         const wxString answer = VYGetText(
             wxGetTranslation("Enter (1) black or white base line, (2) line width,\n(3) gap between lines, and (4) line "
@@ -116,7 +117,7 @@ void CVYFrame::OnBatchThreHalftone(wxCommandEvent& event)
             return true;
         halftone.Alloc(w, h, 0.0f);
         const QOR::CRect<int> all(0, 0, w, h);
-        if (id == 6142)
+        if (id == EVYCmd::BatchThreHalftoneDot)
             QOR::ImgHalftoneDot<float>(f.Data(), w, h, all, halftone.Data(), w, h, all);
         else
             QOR::ImgHalftoneLine<float>(f.Data(), w, h, all, halftone.Data(), w, h, all, line.blackBase, line.width,

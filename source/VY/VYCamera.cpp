@@ -18,6 +18,7 @@
 #include "ShellDialogs.h"
 #include "VY/CamThread.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYIcons.h"
 #include "VY/VYPrompts.h"
@@ -141,7 +142,7 @@ void CVYFrame::SetCameraTool(int id, bool stop)
     wxToolBar* toolbar = GetToolBar();
     if (!toolbar)
         return;
-    const bool record = id == ID_VY_FILE_CAMERA_RECORD;
+    const bool record = id == EVYCmd::FileCameraRecord;
     const EVYTool picture =
         record ? (stop ? EVYTool::StopRecord : EVYTool::Record) : (stop ? EVYTool::StopSubtract : EVYTool::Subtract);
     const int text = record ? (stop ? kCamTextStopRecording : kCamTextStartRecording)
@@ -221,7 +222,7 @@ void CVYFrame::OnFileCameraOnoff(wxCommandEvent&)
 {
     if (IsCamThreadAlive()) {
         StopCamThread();
-        SetCameraTool(ID_VY_FILE_CAMERA_RECORD, false);
+        SetCameraTool(EVYCmd::FileCameraRecord, false);
         return;
     }
     std::vector<wxString> names;
@@ -327,7 +328,7 @@ void CVYFrame::OnFileCameraRecord(wxCommandEvent&)
                 background = m_pCamThread->m_Background;
             }
         }
-        SetCameraTool(ID_VY_FILE_CAMERA_RECORD, false);
+        SetCameraTool(EVYCmd::FileCameraRecord, false);
         if (!background.IsEmpty()) {
             wxFileName path(recName);
             path.SetName(wxGetTranslation("Background"));
@@ -342,7 +343,7 @@ void CVYFrame::OnFileCameraRecord(wxCommandEvent&)
     wxString folder, name, ext;
     if (!CamAskGroup(this, &folder, &name, &ext))
         return;
-    SetCameraTool(ID_VY_FILE_CAMERA_RECORD, true);
+    SetCameraTool(EVYCmd::FileCameraRecord, true);
     wxCriticalSectionLocker lock(m_CamLock);
     if (m_pCamThread)
         m_pCamThread->SetRecName(wxFileName(folder, name, ext).GetFullPath());
@@ -364,7 +365,7 @@ void CVYFrame::OnFileCameraSubtraction(wxCommandEvent&)
     } else {
         m_FltImg.SetColorTable(QOR::CFltImg::kTrueColor);
     }
-    SetCameraTool(ID_VY_FILE_CAMERA_SUBTRACTION, on);
+    SetCameraTool(EVYCmd::FileCameraSubtraction, on);
 }
 
 void CVYFrame::OnFileCameraExpoTime(wxCommandEvent&)
@@ -460,7 +461,7 @@ void CVYFrame::OnUpdateFileCamera(wxUpdateUIEvent& event)
     if (!thread)
         return;
     switch (event.GetId()) {
-    case ID_VY_FILE_CAMERA_RECORD:
+    case EVYCmd::FileCameraRecord:
         event.SetText(m_pVYApp->m_Text[thread->m_nRecCount >= 0 ? kCamTextStopRecording : kCamTextStartRecording]);
         break;
     case kCamCmdFlipLR:

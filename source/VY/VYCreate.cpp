@@ -9,6 +9,7 @@
 #include "Segment/Profile.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCreateLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -182,7 +183,7 @@ void CVYFrame::OnFileCreateWindowFunction(wxCommandEvent& event)
 {
     const int id = event.GetId();
     const wxString caption = Caption(id);
-    const bool gauss = id == 6004;
+    const bool gauss = id == EVYCmd::FileCreateWindowFunctionGauss;
     QOR::CToken t;
     if (!CreateAsk(this,
                    gauss ? wxTRANSLATE("Enter image width, height and Gauss function alpha value.")
@@ -199,7 +200,7 @@ void CVYFrame::OnFileCreateWindowFunction(wxCommandEvent& event)
     if (!frame || !CreateImage(this, frame, w, h))
         return;
     const EWindowFunction kind =
-        gauss ? EWindowFunction::Gauss : id == 6005 ? EWindowFunction::Hamming : EWindowFunction::Hann;
+        gauss ? EWindowFunction::Gauss : id == EVYCmd::FileCreateWindowFunctionHamming ? EWindowFunction::Hamming : EWindowFunction::Hann;
     FillWindowFunction(frame->m_FltImg.Data(), w, h, kind, alpha);
     frame->SetTitle(caption);
     frame->UpdateDisp(true, 1);

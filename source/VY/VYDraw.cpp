@@ -19,6 +19,7 @@
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -81,7 +82,7 @@ bool RotatedRectOf(QOR::CShape* shape, QOR::CRectRot<double>* out)
 void CVYFrame::OnDrawCanvas(wxCommandEvent& event)
 {
     const wxString caption = Caption(event.GetId());
-    if (event.GetId() == 6403) {
+    if (event.GetId() == EVYCmd::DrawCanvasColor) {
         const wxColour colour = VYGetColour(this, ToColour(m_DispMgr.GetCanvColor()), caption);
         if (!colour.IsOk())
             return;
@@ -125,7 +126,7 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
 {
     const int id = event.GetId();
     const wxString* texts = m_pVYApp->m_Text;
-    if (id == 6418) {
+    if (id == EVYCmd::DrawCreateText) {
         EndCreateShape();
         const wxColour colour = VYGetColour(this, ToColour(kShapeColour), wxGetTranslation("Select color"));
         if (!colour.IsOk())
@@ -148,14 +149,14 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
 
     int prompt = kVYTextInputLine;
     switch (id) {
-    case 6406: prompt = kVYTextInputPoint; break;
-    case 6409: case 6410: case 6420: prompt = kVYTextInputRect; break;
-    case 6411: case 6421: prompt = kVYTextInputFan; break;
-    case 6412: prompt = kVYTextInputCircle; break;
-    case 6413: prompt = kVYTextInputEllipse; break;
-    case 6414: case 6415: prompt = kVYTextInputPolygon; break;
-    case 6416: prompt = kVYTextInputFreeform; break;
-    case 6417: prompt = kVYTextInputSpline; break;
+    case EVYCmd::DrawCreatePoint: prompt = kVYTextInputPoint; break;
+    case EVYCmd::DrawCreateRectangle: case EVYCmd::DrawCreateRotatingRect: case EVYCmd::DrawCreateGridRuler: prompt = kVYTextInputRect; break;
+    case EVYCmd::DrawCreateFan: case EVYCmd::DrawCreateProtractor: prompt = kVYTextInputFan; break;
+    case EVYCmd::DrawCreateCircle: prompt = kVYTextInputCircle; break;
+    case EVYCmd::DrawCreateEllipse: prompt = kVYTextInputEllipse; break;
+    case EVYCmd::DrawCreatePolygon: case EVYCmd::DrawCreatePolyLine: prompt = kVYTextInputPolygon; break;
+    case EVYCmd::DrawCreateFreeform: prompt = kVYTextInputFreeform; break;
+    case EVYCmd::DrawCreateSpline: prompt = kVYTextInputSpline; break;
     default: break;
     }
     const wxString message = texts[prompt] + " [" + Caption(id) + "]";
@@ -169,15 +170,15 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
     QOR::CNCSpl<double> spline;
     bool ready = false;
     switch (id) {
-    case 6406: ready = CreatePoint(id, message, &point, true); break;
-    case 6407: case 6408: case 6419: ready = CreateLine(id, message, &line, true); break;
-    case 6409: case 6410: case 6413: case 6420: ready = CreateRect(id, message, &rect, true); break;
-    case 6411: case 6421: ready = CreateFan(id, message, &fan, true); break;
-    case 6412: ready = CreateCircle(id, message, &circle, true); break;
-    case 6414: ready = CreatePolygon(id, message, &polygon, true, true, QOR::CPolyDisp::eByVertex); break;
-    case 6415: ready = CreatePolygon(id, message, &polygon, true, false, QOR::CPolyDisp::eByVertex); break;
-    case 6416: ready = CreatePolygon(id, message, &polygon, true, true, QOR::CPolyDisp::eFreeHand); break;
-    case 6417: ready = CreateNCSpl(id, message, &spline, true); break;
+    case EVYCmd::DrawCreatePoint: ready = CreatePoint(id, message, &point, true); break;
+    case EVYCmd::DrawCreateLine: case EVYCmd::DrawCreateArrow: case EVYCmd::DrawCreateRuler: ready = CreateLine(id, message, &line, true); break;
+    case EVYCmd::DrawCreateRectangle: case EVYCmd::DrawCreateRotatingRect: case EVYCmd::DrawCreateEllipse: case EVYCmd::DrawCreateGridRuler: ready = CreateRect(id, message, &rect, true); break;
+    case EVYCmd::DrawCreateFan: case EVYCmd::DrawCreateProtractor: ready = CreateFan(id, message, &fan, true); break;
+    case EVYCmd::DrawCreateCircle: ready = CreateCircle(id, message, &circle, true); break;
+    case EVYCmd::DrawCreatePolygon: ready = CreatePolygon(id, message, &polygon, true, true, QOR::CPolyDisp::eByVertex); break;
+    case EVYCmd::DrawCreatePolyLine: ready = CreatePolygon(id, message, &polygon, true, false, QOR::CPolyDisp::eByVertex); break;
+    case EVYCmd::DrawCreateFreeform: ready = CreatePolygon(id, message, &polygon, true, true, QOR::CPolyDisp::eFreeHand); break;
+    case EVYCmd::DrawCreateSpline: ready = CreateNCSpl(id, message, &spline, true); break;
     default: return;
     }
     if (!ready)
@@ -190,22 +191,22 @@ void CVYFrame::OnDrawCreate(wxCommandEvent& event)
     const QOR::CRectRot<double> rotated((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2,
                                         rect.right - rect.left, rect.bottom - rect.top, 0);
     switch (id) {
-    case 6406: m_DispMgr.AddPoint(point, 1, 4.0f, colour, true); break;
-    case 6407: m_DispMgr.AddLine(line, colour, true); break;
-    case 6408: m_DispMgr.AddArrow(line, colour, true); break;
-    case 6409: m_DispMgr.AddRect(rect, colour, true); break;
-    case 6410: m_DispMgr.AddRectRot(rotated, colour, true); break;
-    case 6411: m_DispMgr.AddFan(fan, colour, true); break;
-    case 6412: m_DispMgr.AddCircle(circle, colour, true); break;
-    case 6413:
+    case EVYCmd::DrawCreatePoint: m_DispMgr.AddPoint(point, 1, 4.0f, colour, true); break;
+    case EVYCmd::DrawCreateLine: m_DispMgr.AddLine(line, colour, true); break;
+    case EVYCmd::DrawCreateArrow: m_DispMgr.AddArrow(line, colour, true); break;
+    case EVYCmd::DrawCreateRectangle: m_DispMgr.AddRect(rect, colour, true); break;
+    case EVYCmd::DrawCreateRotatingRect: m_DispMgr.AddRectRot(rotated, colour, true); break;
+    case EVYCmd::DrawCreateFan: m_DispMgr.AddFan(fan, colour, true); break;
+    case EVYCmd::DrawCreateCircle: m_DispMgr.AddCircle(circle, colour, true); break;
+    case EVYCmd::DrawCreateEllipse:
         m_DispMgr.AddEllipse(QOR::CEllipse<double>(rotated.centre, rotated.width, rotated.height, 0), colour, true);
         break;
-    case 6414: case 6416: m_DispMgr.AddPolygon(polygon, true, colour, true); break;
-    case 6415: m_DispMgr.AddPolygon(polygon, false, colour, true); break;
-    case 6417: m_DispMgr.AddNCSpl(spline, colour, true); break;
-    case 6419: m_DispMgr.AddRuler(line, colour, true); break;
-    case 6420: m_DispMgr.AddGridRuler(rotated, colour, true); break;
-    case 6421: m_DispMgr.AddProtractor(fan, colour, true); break;
+    case EVYCmd::DrawCreatePolygon: case EVYCmd::DrawCreateFreeform: m_DispMgr.AddPolygon(polygon, true, colour, true); break;
+    case EVYCmd::DrawCreatePolyLine: m_DispMgr.AddPolygon(polygon, false, colour, true); break;
+    case EVYCmd::DrawCreateSpline: m_DispMgr.AddNCSpl(spline, colour, true); break;
+    case EVYCmd::DrawCreateRuler: m_DispMgr.AddRuler(line, colour, true); break;
+    case EVYCmd::DrawCreateGridRuler: m_DispMgr.AddGridRuler(rotated, colour, true); break;
+    case EVYCmd::DrawCreateProtractor: m_DispMgr.AddProtractor(fan, colour, true); break;
     default: break;
     }
     UpdateDisp(false, 0);
@@ -232,10 +233,10 @@ void CVYFrame::OnDrawSel(wxCommandEvent& event)
     if (sel < 0 || sel >= m_DispMgr.GetCount())
         return;
     switch (event.GetId()) {
-    case 6423:
+    case EVYCmd::DrawSelDuplicate:
         m_DispMgr.DupSel();
         break;
-    case 6424:
+    case EVYCmd::DrawSelDelete:
         if (sel == m_Input.Index()) {
             const bool removes = m_Input.RemoveFlag();
             EndCreateShape();
@@ -246,10 +247,10 @@ void CVYFrame::OnDrawSel(wxCommandEvent& event)
             m_DispMgr.Clear(sel);
         }
         break;
-    case 6425:
+    case EVYCmd::DrawSelMoveToFront:
         m_DispMgr.MoveToBack(sel);
         break;
-    case 6426:
+    case EVYCmd::DrawSelMoveToBack:
         m_DispMgr.MoveToFront(sel);
         break;
     default:
@@ -268,12 +269,12 @@ void CVYFrame::OnDrawSelAlign(wxCommandEvent& event)
     if (auto* text = dynamic_cast<QOR::CTextDisp*>(shape)) {
         CPt2D<double> ref = text->GetRefPos();
         switch (id) {
-        case 6427: ref.x = 0; text->SetHorAlign(QOR::HorAlignLeft, true); break;
-        case 6428: ref.x = W / 2; text->SetHorAlign(QOR::HorAlignCenter, true); break;
-        case 6429: ref.x = W; text->SetHorAlign(QOR::HorAlignRight, true); break;
-        case 6430: ref.y = 0; text->SetVerAlign(QOR::VerAlignTop, true); break;
-        case 6431: ref.y = H / 2; text->SetVerAlign(QOR::VerAlignMiddle, true); break;
-        case 6432: ref.y = H; text->SetVerAlign(QOR::VerAlignBottom, true); break;
+        case EVYCmd::DrawSelAlignLeftAlign: ref.x = 0; text->SetHorAlign(QOR::HorAlignLeft, true); break;
+        case EVYCmd::DrawSelAlignHorCenterAlign: ref.x = W / 2; text->SetHorAlign(QOR::HorAlignCenter, true); break;
+        case EVYCmd::DrawSelAlignRightAlign: ref.x = W; text->SetHorAlign(QOR::HorAlignRight, true); break;
+        case EVYCmd::DrawSelAlignTopAlign: ref.y = 0; text->SetVerAlign(QOR::VerAlignTop, true); break;
+        case EVYCmd::DrawSelAlignVerCenterAlign: ref.y = H / 2; text->SetVerAlign(QOR::VerAlignMiddle, true); break;
+        case EVYCmd::DrawSelAlignBottomAlign: ref.y = H; text->SetVerAlign(QOR::VerAlignBottom, true); break;
         default: break;
         }
         text->SetRefPos(ref);
@@ -282,12 +283,12 @@ void CVYFrame::OnDrawSelAlign(wxCommandEvent& event)
         const CPt2D<double> centre = shape->Center();
         CPt2D<double> move(0, 0);
         switch (id) {
-        case 6427: move.x = -box.left; break;
-        case 6428: move.x = W / 2 - centre.x; break;
-        case 6429: move.x = W - box.right; break;
-        case 6430: move.y = -box.top; break;
-        case 6431: move.y = H / 2 - centre.y; break;
-        case 6432: move.y = H - box.bottom; break;
+        case EVYCmd::DrawSelAlignLeftAlign: move.x = -box.left; break;
+        case EVYCmd::DrawSelAlignHorCenterAlign: move.x = W / 2 - centre.x; break;
+        case EVYCmd::DrawSelAlignRightAlign: move.x = W - box.right; break;
+        case EVYCmd::DrawSelAlignTopAlign: move.y = -box.top; break;
+        case EVYCmd::DrawSelAlignVerCenterAlign: move.y = H / 2 - centre.y; break;
+        case EVYCmd::DrawSelAlignBottomAlign: move.y = H - box.bottom; break;
         default: break;
         }
         shape->Offset(move);

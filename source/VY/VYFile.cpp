@@ -20,6 +20,7 @@
 #include "Shape/ShapeFileHeader.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -90,7 +91,7 @@ wxString OfferedName(const wxString& title, const wxString& ext)
 // the entry's kind, not the extension's.
 bool IsTiffExport(int id)
 {
-    return id == 6025 || id == 6026;
+    return id == EVYCmd::FileExportTIFFRGB24Bit || id == EVYCmd::FileExportTIFFGray16Bit;
 }
 
 // Asks before replacing each existing file of the list; false when one may not be replaced.
@@ -258,24 +259,24 @@ void CVYFrame::OnFileExport(wxCommandEvent& event)
         return;
     const wxString label = Caption(id);
     wxString name = DocumentName();
-    if (id == 6029)
+    if (id == EVYCmd::FileExportRawData)
         name += wxString::Format("_%d_%d", m_FltImg.Width(), m_FltImg.Height());
-    else if (id == 6038)
+    else if (id == EVYCmd::FileExport3DRawData)
         name += wxString::Format("_%d_%d_%d", m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth());
     wxString title = wxGetTranslation("Export image");
-    if (id == 6023)
+    if (id == EVYCmd::FileExportSTL)
         // TRANSLATORS: title of the file dialog of File > Export > STL, which writes the drawing's
         // outlines as a solid.
         title = wxGetTranslation("Export STL file");
 
     QOR::CToken thickness;
-    if (id == 6021) {
+    if (id == EVYCmd::FileExportJPEG) {
         const long quality = VYGetNumber(wxGetTranslation("Enter JPEG quality (0 ~ 100)."), wxGetTranslation("Quality"),
                                          wxGetTranslation("JPEG qualtiy"), 75, 0, 100, this);
         if (quality < 0)
             return;
         m_FltImg.SetJPEGQuality(static_cast<int>(quality));
-    } else if (id == 6023) {
+    } else if (id == EVYCmd::FileExportSTL) {
         const wxString answer = VYGetText(wxGetTranslation("Enter a thickness.\n"), label, "10", this);
         if (answer.empty())
             return;
@@ -303,18 +304,18 @@ bool CVYFrame::ExportAs(int id, const wxString& path, double thickness)
 {
     const wchar_t* out = path.wc_str();
     switch (id) {
-    case 6019: return m_DispMgr.SaveDXF(out);
-    case 6020: return QOR::SaveEPS(out, &m_FltImg, &m_DispMgr);
-    case 6023: return m_DispMgr.SaveSTL(out, thickness);
-    case 6024: return m_DispMgr.SaveSVG(out);
-    case 6028: return m_FltImg.Save(out);
-    case 6037: return m_Img3D.Save(out);
-    case 6038:
+    case EVYCmd::FileExportDXF: return m_DispMgr.SaveDXF(out);
+    case EVYCmd::FileExportEPS: return QOR::SaveEPS(out, &m_FltImg, &m_DispMgr);
+    case EVYCmd::FileExportSTL: return m_DispMgr.SaveSTL(out, thickness);
+    case EVYCmd::FileExportSVG: return m_DispMgr.SaveSVG(out);
+    case EVYCmd::FileExportASCII: return m_FltImg.Save(out);
+    case EVYCmd::FileExport3DImage: return m_Img3D.Save(out);
+    case EVYCmd::FileExport3DRawData:
         return QOR::ImgSaveRaw3D<unsigned char>(m_Img3D.Ptr(), m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth(),
                                                 QOR::CCube<int>(0, 0, 0, m_Img3D.Width(), m_Img3D.Height(),
                                                                 m_Img3D.Depth()),
                                                 out);
-    case 6029: {
+    case EVYCmd::FileExportRawData: {
         wxArrayString types;
         for (const char* type : {wxTRANSLATE("1-byte unsigned integer"), wxTRANSLATE("1-byte signed integer"),
                                  wxTRANSLATE("2-byte unsigned integer"), wxTRANSLATE("2-byte signed integer"),
@@ -345,16 +346,16 @@ bool CVYFrame::ExportAs(int id, const wxString& path, double thickness)
     shapeFile.SetExt("shp");
     // An image shown through a built-in table goes out as an 8-bit palettised BMP.
     const int table = m_FltImg.GetColorTable();
-    const bool palette = id == 6017 && table >= 0 && table <= 13;
+    const bool palette = id == EVYCmd::FileExportBMP && table >= 0 && table <= 13;
     const wxString name = wxFileName(path).GetFullName();
     return QOR::SaveSHP(shapeFile.GetFullPath().wc_str(), name.wc_str(), &m_FltImg, &m_DispMgr,
                         [&](const wchar_t* written) {
                             if (palette)
                                 return m_FltImg.SaveBmp256(written);
                             // The TIFF entries write their kind whatever TIFF extension the name has.
-                            if (id == 6026)
+                            if (id == EVYCmd::FileExportTIFFGray16Bit)
                                 return m_FltImg.SaveTIFF16(QOR::WideToUtf8(written).c_str());
-                            if (id == 6025) {
+                            if (id == EVYCmd::FileExportTIFFRGB24Bit) {
                                 const QOR::SDispPicture* picture = m_FltImg.GetwxImage();
                                 return picture && QOR::SaveDispPicture(written, *picture, "CFltImg::Save");
                             }

@@ -1,3 +1,4 @@
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 
 #include <wx/filename.h>
@@ -52,8 +53,8 @@ struct SVYTool {
 const SVYTool kVYTools[] = {
     {5000, "Open", EVYTool::Open, 36},
     {5003, "Save", EVYTool::Save, 37},
-    {ID_VY_FILE_CAMERA_RECORD, "Record", EVYTool::Record, 85},
-    {ID_VY_FILE_CAMERA_SUBTRACTION, "Subtract", EVYTool::Subtract, 87},
+    {EVYCmd::FileCameraRecord, "Record", EVYTool::Record, 85},
+    {EVYCmd::FileCameraSubtraction, "Subtract", EVYTool::Subtract, 87},
     {6202, "Crop", EVYTool::Crop, 277},
     {6205, "Resize", EVYTool::Resize, 280},
     {6206, "Rotate anticlockwise", EVYTool::RotateAnticlockwise, 281},
@@ -180,9 +181,9 @@ void CVYFrame::SetupToolBar()
         }
     }
     if (recording)
-        SetCameraTool(ID_VY_FILE_CAMERA_RECORD, true);
+        SetCameraTool(EVYCmd::FileCameraRecord, true);
     if (subtracting)
-        SetCameraTool(ID_VY_FILE_CAMERA_SUBTRACTION, true);
+        SetCameraTool(EVYCmd::FileCameraSubtraction, true);
     // A window narrower than its toolbar makes GTK clip to an invalid region whenever a menu
     // opens: the window is at least as wide as all its tools.
     const int toolsWidth = toolbar->GetBestSize().x;
@@ -808,7 +809,7 @@ void CVYFrame::OnFile2D3D(wxCommandEvent&)
 
 void CVYFrame::OnFileExit(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_VY_FILE_EXIT_ALL)
+    if (event.GetId() == EVYCmd::FileExitAll)
         m_pApp->ExitAll();
     else if (event.GetId() == wxID_EXIT)
         Close(false);  // a window in a pending selection refuses; a session end still closes it

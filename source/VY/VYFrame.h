@@ -36,21 +36,6 @@ class CColorbar;
 class Dlg_Shape;
 }
 
-// Command ids of the VY window that the code names; every item of the menu table carries its
-// fixed id from 6001 to 6466 (see VYMenus.cpp and VYCommands.cpp).
-enum EVYCommand {
-    ID_VY_FILE_2D3D = 6001,
-    ID_VY_FILE_CAMERA_RECORD = 6042,
-    ID_VY_FILE_CAMERA_SUBTRACTION = 6043,
-    ID_VY_FILE_EXIT_ALL = 6050,
-    ID_VY_VIEW_LOG = 6146,
-    ID_VY_VIEW_FULLSCREEN = 6148,
-    ID_VY_VIEW_PREVIOUS = 6181,
-    ID_VY_VIEW_NEXT = 6182,
-    ID_VY_DRAW_GROUP = 6437,
-    ID_VY_HELP_LANGUAGE = 6459,
-    ID_VY_HELP_ABOUT = 6460,
-};
 
 class CVYFrame;
 

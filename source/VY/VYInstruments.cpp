@@ -15,6 +15,7 @@
 #include "ShellDialogs.h"
 #include "VY/VYAcquisition.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 
@@ -77,7 +78,7 @@ void InstrDone(CVYFrame* frame, CComPort* com, int port)
 
 void CVYFrame::OnMetroDCLinearZL(wxCommandEvent&)
 {
-    const int id = 6336;
+    const int id = EVYCmd::MetroDCLinearZL;
     QOR::CToken token;
     if (!InstrAsk(
             this, id,
@@ -106,7 +107,7 @@ void CVYFrame::OnMetroDCLinearZL(wxCommandEvent&)
 
 void CVYFrame::OnMetroDCRotaryNM(wxCommandEvent&)
 {
-    const int id = 6337;
+    const int id = EVYCmd::MetroDCRotaryNM;
     QOR::CToken token;
     if (!InstrAsk(
             this, id,
@@ -130,7 +131,7 @@ void CVYFrame::OnMetroDCRotaryNM(wxCommandEvent&)
 
 void CVYFrame::OnMetroDCPiezoBJ(wxCommandEvent&)
 {
-    const int id = 6338;
+    const int id = EVYCmd::MetroDCPiezoBJ;
     QOR::CToken token;
     if (!InstrAsk(this, id,
                   wxTRANSLATE(
@@ -153,7 +154,7 @@ void CVYFrame::OnMetroDCPiezoBJ(wxCommandEvent&)
 
 void CVYFrame::OnMetroDCPiezoPJ(wxCommandEvent&)
 {
-    const int id = 6339;
+    const int id = EVYCmd::MetroDCPiezoPJ;
     QOR::CToken token;
     if (!InstrAsk(
             this, id,
@@ -190,7 +191,7 @@ void CVYFrame::OnMetroDCPiezoPJ(wxCommandEvent&)
 
 void CVYFrame::OnMetroDCPiezoTL(wxCommandEvent&)
 {
-    const int id = 6340;
+    const int id = EVYCmd::MetroDCPiezoTL;
     if (m_pVYApp->m_AcqInfo.bRemindQuill) {
         const int answer = ShellMessageBox(m_pVYApp->m_Text[kInstrTextRemindQuill], InstrCaption(m_pVYApp, id),
                                            wxYES_NO | wxICON_INFORMATION, this);
@@ -209,7 +210,7 @@ void CVYFrame::OnMetroDCPiezoTL(wxCommandEvent&)
 
 void CVYFrame::OnMetroDCFianium(wxCommandEvent&)
 {
-    const int id = 6341;
+    const int id = EVYCmd::MetroDCFianium;
     QOR::CToken token;
     if (!InstrAsk(this, id,
                   wxTRANSLATE(
@@ -238,7 +239,7 @@ void CVYFrame::OnMetroDCFianium(wxCommandEvent&)
 
 void CVYFrame::OnMetroDCAOTF(wxCommandEvent&)
 {
-    const int id = 6342;
+    const int id = EVYCmd::MetroDCAOTF;
     QOR::CToken token;
     if (!InstrAsk(
             this, id,

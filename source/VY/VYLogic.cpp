@@ -1,3 +1,4 @@
+#include "VY/VYCommandIds.h"
 #include "VY/VYLogic.h"
 
 #include <algorithm>
@@ -365,34 +366,34 @@ SVYItemState VYUpdateRule(int id, const SVYUpdateState& s)
     SVYItemState out;
     const bool empty = !s.bImage && s.nShapes == 0 && s.nBatch == 0;
     switch (id) {
-    case 5001:  // Close
-    case 5003:  // Save
+    case EVYCmd::FileClose:  // Close
+    case EVYCmd::FileSave:  // Save
         out.enable = !empty;
         return out;
-    case 5032:  // Copy
+    case EVYCmd::ViewCopy:  // Copy
         out.enable = s.bImage || s.nShapes > 0;
         return out;
     default:
         break;
     }
-    if (id >= 6017 && id <= 6038) {  // File > Export
-        if (id == 6019 || id == 6023 || id == 6024)
+    if (id >= EVYCmd::FileExportBMP && id <= EVYCmd::FileExport3DRawData) {  // File > Export
+        if (id == EVYCmd::FileExportDXF || id == EVYCmd::FileExportSTL || id == EVYCmd::FileExportSVG)
             out.enable = s.nShapes > 0;
-        else if (id == 6020)
+        else if (id == EVYCmd::FileExportEPS)
             out.enable = s.bImage || s.nShapes > 0;
-        else if (id == 6037 || id == 6038)
+        else if (id == EVYCmd::FileExport3DImage || id == EVYCmd::FileExport3DRawData)
             out.enable = s.nDepth > 0;
         else
             out.enable = s.bImage;
         return out;
     }
-    if (id >= 6151 && id <= 6153) {  // display mode
+    if (id >= EVYCmd::ViewDispModeAutoStretch && id <= EVYCmd::ViewDispModeNormalization) {  // display mode
         out.enable = s.bImage;
         out.check = s.nDisplayMode == id - 6151;
         return out;
     }
-    if (id >= 6162 && id <= 6176) {  // colour scheme
-        if (id == 6162) {
+    if (id >= EVYCmd::ViewColorTrueColor && id <= EVYCmd::ViewColorHighContrast) {  // colour scheme
+        if (id == EVYCmd::ViewColorTrueColor) {
             out.enable = s.bImage && s.bTrueColor;
             out.check = s.nColorTable == -1;
         } else {
@@ -401,8 +402,8 @@ SVYItemState VYUpdateRule(int id, const SVYUpdateState& s)
         }
         return out;
     }
-    if (id >= 6177 && id <= 6182) {  // go to
-        const bool backward = id == 6177 || id == 6179 || id == 6181;
+    if (id >= EVYCmd::ViewGotoFirst && id <= EVYCmd::ViewGotoNextDownOrRight) {  // go to
+        const bool backward = id == EVYCmd::ViewGotoFirst || id == EVYCmd::ViewGotoPageUp || id == EVYCmd::ViewGotoPreviousUpOrLeft;
         bool can = false;
         if (s.nDepth > 0)
             can = backward ? s.nSlice > 0 : s.nSlice < s.nDepth - 1;
@@ -411,31 +412,31 @@ SVYItemState VYUpdateRule(int id, const SVYUpdateState& s)
         out.enable = !s.bPicked && !s.bInput && can;
         return out;
     }
-    if (id == 6183) {
+    if (id == EVYCmd::ViewMultiImg) {
         out.enable = s.nBatch > 0 || s.nDepth > 0;
         return out;
     }
-    if (id == 6403 || id == 6404) {
+    if (id == EVYCmd::DrawCanvasColor || id == EVYCmd::DrawCanvasSize) {
         out.enable = !s.bImage;
         return out;
     }
-    if (id >= 6406 && id <= 6422) {
+    if (id >= EVYCmd::DrawCreatePoint && id <= EVYCmd::DrawCreateImage) {
         out.enable = VYHasCanvas(s) && !s.bInput;
         return out;
     }
-    if (id >= 6423 && id <= 6436) {
+    if (id >= EVYCmd::DrawSelDuplicate && id <= EVYCmd::DrawSelProp) {
         out.enable = s.nSel >= 0;
         return out;
     }
-    if (id == 6437) {
+    if (id == EVYCmd::DrawGroup) {
         out.enable = s.nShapes > 0 && !s.bInput;
         return out;
     }
-    if (id == 6438) {
+    if (id == EVYCmd::DrawUngroup) {
         out.enable = s.bSelectedGroup;
         return out;
     }
-    if (id >= 6439 && id <= 6444) {
+    if (id >= EVYCmd::DrawDelAll && id <= EVYCmd::DrawPartition) {
         out.enable = s.nShapes > 0;
         return out;
     }

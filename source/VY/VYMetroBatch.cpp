@@ -13,6 +13,7 @@
 #include "ShellDialogs.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetroFieldLogic.h"
 #include "VY/VYMetroLogic.h"
@@ -72,7 +73,7 @@ void CVYFrame::OnBatchMetroPS(wxCommandEvent&)
 void CVYFrame::OnBatchMetroPWUnw(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6130 || id > 6132)
+    if (id < EVYCmd::BatchMetroPWUnw0 || id > EVYCmd::BatchMetroPWUnw2)
         return;
     const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextMetrology]);
     if (WarnEmptyBatch(caption))

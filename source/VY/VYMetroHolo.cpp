@@ -7,6 +7,7 @@
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetroMaps.h"
 
@@ -20,7 +21,7 @@ constexpr int kMetroHoloTextProcessing = 15;
 
 void CVYFrame::OnMetroDigitalHolo(wxCommandEvent& event)
 {
-    const bool farField = event.GetId() == 6349;
+    const bool farField = event.GetId() == EVYCmd::MetroDigitalHolo0;
     const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroHoloTextLabel]);
     const QOR::CFltImg& holo = m_FltImg;
     const int w = holo.Width(), h = holo.Height();

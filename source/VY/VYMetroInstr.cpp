@@ -14,6 +14,7 @@
 #include "VY/CamThread.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetroInstrLogic.h"
 #include "VY/VYPrompts.h"
@@ -54,12 +55,12 @@ void CVYFrame::OnOvrinPtoD(wxCommandEvent& event)
         return;
     float k = 0;
     wxString caption;
-    if (id == 6448) {
+    if (id == EVYCmd::OvrinPtoD2) {
         VYPhaseToDeformationFactor(id, std::wstring(), &k);
     } else {
-        caption = MenuTextPlain(m_pVYApp->m_Text[id == 6446 ? kVYInstrTextInPlane : kVYInstrTextGradient]);
+        caption = MenuTextPlain(m_pVYApp->m_Text[id == EVYCmd::OvrinPtoD1 ? kVYInstrTextInPlane : kVYInstrTextGradient]);
         const wxString answer =
-            id == 6446 ? VYGetText(wxGetTranslation("Enter calibrated angle (degree)."), caption, wxEmptyString, this)
+            id == EVYCmd::OvrinPtoD1 ? VYGetText(wxGetTranslation("Enter calibrated angle (degree)."), caption, wxEmptyString, this)
                        : VYGetText(wxGetTranslation("Enter calibrated angle (degree)\nand shearing distance (mm)."),
                                    caption, "10 10", this);
         if (answer.empty())
@@ -70,7 +71,7 @@ void CVYFrame::OnOvrinPtoD(wxCommandEvent& event)
         case EVYPtoD::Cancelled:
             return;
         case EVYPtoD::WrongRange:
-            ShellMessageBox(id == 6446 ? wxGetTranslation("Angle must be > 0.")
+            ShellMessageBox(id == EVYCmd::OvrinPtoD1 ? wxGetTranslation("Angle must be > 0.")
                                        : wxGetTranslation("Angle and shearing distance must be > 0."),
                             caption, wxOK | wxICON_ERROR, this);
             return;

@@ -1,3 +1,4 @@
+#include "VY/VYCommandIds.h"
 #include "VY/VYMetroInstrLogic.h"
 
 #include <algorithm>
@@ -194,11 +195,11 @@ SVYRMSRun VYSeriesRMS(QOR::CImgBatch* batch, const float* mask, int mw, int mh,
 int VYOvrinForwardId(int id)
 {
     switch (id) {
-    case 6445:
-    case 6447:
-    case 6449:
+    case EVYCmd::OvrinForward1:
+    case EVYCmd::OvrinForward2:
+    case EVYCmd::OvrinForward3:
         return 6329;
-    case 6451:
+    case EVYCmd::OvrinForward4:
         return 6347;
     default:
         return 0;
@@ -207,7 +208,7 @@ int VYOvrinForwardId(int id)
 
 EVYPtoD VYPhaseToDeformationFactor(int id, const std::wstring& answer, float* k)
 {
-    if (id == 6448) {
+    if (id == EVYCmd::OvrinPtoD2) {
         *k = kVYNmPerRadian;
         return EVYPtoD::Ok;
     }
@@ -222,7 +223,7 @@ EVYPtoD VYPhaseToDeformationFactor(int id, const std::wstring& answer, float* k)
     static constexpr QOR::SFieldRule kDistance = QOR::FieldAbove(0, 1, nullptr);
     double numbers[2] = {0, 0};
     float factor = 0;
-    if (id == 6446) {
+    if (id == EVYCmd::OvrinPtoD1) {
         if (!QOR::ReadRuledNumbers(t, 0, {kAngle}, numbers))
             return EVYPtoD::WrongRange;
         const float radians = float(numbers[0] * kVYInstrPi / 180);

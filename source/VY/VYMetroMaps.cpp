@@ -1,4 +1,5 @@
 // The phase-map rules of the metrology commands without a window.
+#include "VY/VYCommandIds.h"
 #include "VY/VYMetroMaps.h"
 
 #include <algorithm>
@@ -276,13 +277,13 @@ bool VYBatchPhaseWork(int id, SVYBatchEntry& entry)
         return true;
     }
     switch (id) {
-    case 6130:
+    case EVYCmd::BatchMetroPWUnw0:
         VYWrapPhase(src.Data(), out.Ptr(), size_t(w) * size_t(h));
         break;
-    case 6131:
+    case EVYCmd::BatchMetroPWUnw1:
         QOR::ImgPhaseUnwrapping_LToR(src.Data(), w, h, region, out.Ptr(), w, h, region);
         break;
-    case 6132:
+    case EVYCmd::BatchMetroPWUnw2:
         QOR::ImgPhaseGradVar(src.Data(), w, h, region, quality.Ptr(), w, h, region);
         QOR::ImgPhaseUnwrapping_QG(src.Data(), w, h, region, quality.Ptr(), w, h, region, out.Ptr(), w, h, region);
         break;

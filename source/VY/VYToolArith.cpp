@@ -8,6 +8,7 @@
 #include "Image/PixelArith.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -15,7 +16,7 @@
 void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6185 || id > 6192)
+    if (id < EVYCmd::ToolArithTwoImagesImg1PlusImg2 || id > EVYCmd::ToolArithTwoImagesMaxImg1Img2)
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
@@ -27,7 +28,7 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
         return;
     const wxString caption = Caption(id);
     const size_t n = size_t(W) * size_t(H);
-    if (id == 6188) {
+    if (id == EVYCmd::ToolArithTwoImagesImg1OverImg2) {
         // Every denominator is tested before a window opens.
         const float* b = img2.Data();
         for (size_t i = 0; i < n; ++i)
@@ -51,12 +52,12 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
     const float* a = img1.Data();
     float* b = out.Data();
     switch (id) {
-    case 6185:
-    case 6186:
-        QOR::ImgBlend(a, W, H, whole, b, W, H, whole, 1.0, id == 6185 ? 1.0 : -1.0);
+    case EVYCmd::ToolArithTwoImagesImg1PlusImg2:
+    case EVYCmd::ToolArithTwoImagesImg1MinusImg2:
+        QOR::ImgBlend(a, W, H, whole, b, W, H, whole, 1.0, id == EVYCmd::ToolArithTwoImagesImg1PlusImg2 ? 1.0 : -1.0);
         break;
-    case 6191:
-    case 6192: {
+    case EVYCmd::ToolArithTwoImagesMinImg1Img2:
+    case EVYCmd::ToolArithTwoImagesMaxImg1Img2: {
         const bool trueColor = img1.HasTrueColor() || img2.HasTrueColor();
         const QOR::SDispPicture* p1 = img1.GetwxImage();
         const QOR::SDispPicture* pr = out.GetwxImage();
@@ -86,7 +87,7 @@ void CVYFrame::OnToolArithTwoImages(wxCommandEvent& event)
 void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6193 || id > 6201 || m_FltImg.IsEmpty())
+    if (id < EVYCmd::ToolArithOneImageImgPlusValue || id > EVYCmd::ToolArithOneImageYDirectionGradient || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
@@ -95,18 +96,18 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
     float value = 0;
     int distance = 1;
     switch (id) {
-    case 6193:
-    case 6194:
-    case 6199: {
+    case EVYCmd::ToolArithOneImageImgPlusValue:
+    case EVYCmd::ToolArithOneImageImgTimesValue:
+    case EVYCmd::ToolArithOneImagePowImgX: {
         const wxString answer =
-            ToolAsk(id == 6199 ? wxGetTranslation("Enter the power.") : wxGetTranslation("Enter a value."), caption, "1.0");
+            ToolAsk(id == EVYCmd::ToolArithOneImagePowImgX ? wxGetTranslation("Enter the power.") : wxGetTranslation("Enter a value."), caption, "1.0");
         if (answer.empty())
             return;
         value = VYAnswerTokens(answer).ToFloat(0, 0);
         break;
     }
-    case 6200:
-    case 6201: {
+    case EVYCmd::ToolArithOneImageXDirectionGradient:
+    case EVYCmd::ToolArithOneImageYDirectionGradient: {
         const long answer = VYGetNumber(wxGetTranslation("Enter gradient distance (1 ~ 100 pixels)."),
                                         wxGetTranslation("Gradient distance"), caption, 1, 1, 100, this);
         if (answer == -1)
@@ -117,14 +118,14 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
     default:
         break;
     }
-    if (id <= 6195) {
+    if (id <= EVYCmd::ToolArithOneImageAbsolute) {
         for (size_t i = 0; i < n; ++i)
-            src[i] = id == 6193 ? src[i] + value : id == 6194 ? src[i] * value : std::fabs(src[i]);
+            src[i] = id == EVYCmd::ToolArithOneImageImgPlusValue ? src[i] + value : id == EVYCmd::ToolArithOneImageImgTimesValue ? src[i] * value : std::fabs(src[i]);
         m_FltImg.FloatDataChanged();
         UpdateDisp(false, 1);
         return;
     }
-    if (id == 6197) {
+    if (id == EVYCmd::ToolArithOneImageLnImg) {
         // Every pixel is tested before a window opens.
         for (size_t i = 0; i < n; ++i)
             if (!(src[i] > 0) && !std::isnan(src[i])) {
@@ -138,7 +139,7 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;
-    if (id >= 6197 && id <= 6199)
+    if (id >= EVYCmd::ToolArithOneImageLnImg && id <= EVYCmd::ToolArithOneImagePowImgX)
         out = m_FltImg;
     if (out.Width() != W || out.Height() != H) {
         ToolOutOfMemory(result);
@@ -147,23 +148,23 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
     float* dst = out.Data();
     const QOR::CRect<int> whole(0, 0, W, H);
     switch (id) {
-    case 6196:
+    case EVYCmd::ToolArithOneImageCosImg:
         for (size_t i = 0; i < n; ++i)
             dst[i] = std::cos(src[i]);
         break;
-    case 6197:
+    case EVYCmd::ToolArithOneImageLnImg:
         for (size_t i = 0; i < n; ++i)
             dst[i] = std::log(src[i]);
         break;
-    case 6198:
+    case EVYCmd::ToolArithOneImageSqrtImg:
         for (size_t i = 0; i < n; ++i)
             dst[i] = VYSignedSqrt(src[i]);
         break;
-    case 6199:
+    case EVYCmd::ToolArithOneImagePowImgX:
         for (size_t i = 0; i < n; ++i)
             dst[i] = std::pow(src[i], value);
         break;
-    case 6200:
+    case EVYCmd::ToolArithOneImageXDirectionGradient:
         QOR::ImgGradientX(src, W, H, whole, dst, W, H, whole, distance);
         break;
     default:

@@ -13,6 +13,7 @@
 #include "ShellDialogs.h"
 #include "VY/Dlg_Rotate.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
 
@@ -52,7 +53,7 @@ void CVYFrame::OnToolBodyCrop(wxCommandEvent& event)
 void CVYFrame::OnToolBodyInsert(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6203 && id != 6204)
+    if (id != EVYCmd::ToolBodyInsert && id != EVYCmd::ToolBodyInsertBlend)
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, false, m_pVYApp->m_Text[kVYToolTextImageToInsert],
@@ -60,7 +61,7 @@ void CVYFrame::OnToolBodyInsert(wxCommandEvent& event)
         return;
     const wxString caption = Caption(id);
     const wxString answer =
-        id == 6203 ? ToolAsk(wxGetTranslation("Enter insert position (left-top corner),\nwhich can be outside the image."),
+        id == EVYCmd::ToolBodyInsert ? ToolAsk(wxGetTranslation("Enter insert position (left-top corner),\nwhich can be outside the image."),
                              caption, "0 0")
                    : ToolAsk(wxGetTranslation("Enter insert position (left-top corner) and\nblending coefficients.\n\n"
                                               "Blending equation: c1 * img1 + c2 * img2.\n\nExample: 20 90 0.5 1 (insert "
@@ -77,7 +78,7 @@ void CVYFrame::OnToolBodyInsert(wxCommandEvent& event)
         return;
     result->m_FltImg = dest->m_FltImg;
     result->m_DispMgr = dest->m_DispMgr;
-    const bool done = id == 6203 ? result->m_FltImg.Insert(source->m_FltImg, x, y)
+    const bool done = id == EVYCmd::ToolBodyInsert ? result->m_FltImg.Insert(source->m_FltImg, x, y)
                                  : result->m_FltImg.Blend(source->m_FltImg, x, y, t.ToDouble(0, 2), t.ToDouble(0, 3));
     const QOR::CRect<int> placed(x, y, x + source->m_FltImg.Width(), y + source->m_FltImg.Height());
     if (!done || (placed & QOR::CRect<int>(0, 0, dest->m_FltImg.Width(), dest->m_FltImg.Height())).IsEmpty()) {
@@ -131,14 +132,14 @@ void CVYFrame::OnToolBodyResize(wxCommandEvent& event)
 void CVYFrame::OnToolBodyRotate(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id == 6208) {
+    if (id == EVYCmd::ToolBodyRotate) {
         if (m_FltImg.IsEmpty())
             return;
         Dlg_Rotate dialog(this);
         dialog.ShowModal();
         return;
     }
-    if (id != 6206 && id != 6207)
+    if (id != EVYCmd::ToolBodyRotateAnticlockwise && id != EVYCmd::ToolBodyRotateClockwise)
         return;
     QOR::CFltImg turned;
     try {
@@ -147,7 +148,7 @@ void CVYFrame::OnToolBodyRotate(wxCommandEvent& event)
         ToolNoMemory();
         return;
     }
-    if (!m_FltImg.Rotate(&turned, id == 6206 ? 9000 : 27000, false))
+    if (!m_FltImg.Rotate(&turned, id == EVYCmd::ToolBodyRotateAnticlockwise ? 9000 : 27000, false))
         return;
     m_FltImg.Swap(turned);
     UpdateDisp(true, 0);
@@ -283,8 +284,8 @@ void CVYFrame::OnToolBodyProjDefm(wxCommandEvent& event)
 void CVYFrame::OnToolBodyFlip(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6213 && id != 6214)
+    if (id != EVYCmd::ToolBodyFlipLeftRight && id != EVYCmd::ToolBodyFlipTopBottom)
         return;
-    m_FltImg.Flip(id == 6213);
+    m_FltImg.Flip(id == EVYCmd::ToolBodyFlipLeftRight);
     UpdateDisp(false, 1);
 }

@@ -21,6 +21,7 @@
 #include "Shape/ShapeBase.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -151,14 +152,14 @@ void CVYFrame::OnToolColorRGBToInt(wxCommandEvent& event)
 void CVYFrame::OnToolConvertBmpVec(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6228 && id != 6229) || m_FltImg.IsEmpty())
+    if ((id != EVYCmd::ToolConvertBmpVecBitmapBinaryImageVector && id != EVYCmd::ToolConvertBmpVecBitmapNaturalImageVector) || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     const QOR::CRect<int> whole(0, 0, W, H);
     std::vector<std::vector<QOR::CPt2D<double>>> lines;
     std::vector<bool> closed;
-    if (id == 6228) {
+    if (id == EVYCmd::ToolConvertBmpVecBitmapBinaryImageVector) {
         const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), caption, "127");
         if (answer.empty())
             return;

@@ -13,6 +13,7 @@
 #include "Filter/HarrisCorner.h"
 #include "Segment/EdgeDetect.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -53,7 +54,7 @@ void CVYFrame::OnToolFeatHarris(wxCommandEvent& event)
 void CVYFrame::OnToolFeatEdge1D(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6253 && id != 6254) || m_FltImg.IsEmpty())
+    if ((id != EVYCmd::ToolFeatEdge1DXDirectionEdgePoints && id != EVYCmd::ToolFeatEdge1DYDirectionEdgePoints) || m_FltImg.IsEmpty())
         return;
     const wxString answer = ToolAsk(
         wxGetTranslation("Enter edge (1) contrast,\n(2) type (1: dark to bright, -1: bright to dark, 0: any),\n(3) half "
@@ -72,7 +73,7 @@ void CVYFrame::OnToolFeatEdge1D(wxCommandEvent& event)
     wxStopWatch watch;
     std::vector<QOR::CPt2D<double>> points;
     const QOR::CRect<int> whole(0, 0, W, H);
-    if (id == 6253)
+    if (id == EVYCmd::ToolFeatEdge1DXDirectionEdgePoints)
         QOR::ImgEdgeXSubpixel(m_FltImg.Data(), W, H, whole, t.ToFloat(0, 0), t.ToInt(0, 1), t.ToInt(0, 2), t.ToInt(0, 3),
                               t.ToInt(0, 4), &points);
     else
@@ -114,11 +115,11 @@ void CVYFrame::OnToolFeatCurvature(wxCommandEvent& event)
 void CVYFrame::OnToolFeatEdge2D(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6256 && id != 6257) || m_FltImg.IsEmpty())
+    if ((id != EVYCmd::ToolFeatEdge2DCannyEdge && id != EVYCmd::ToolFeatEdge2DShenCastanEdge) || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const wxString answer =
-        id == 6256
+        id == EVYCmd::ToolFeatEdge2DCannyEdge
             ? ToolAsk(wxGetTranslation("Enter low, high thresholds and filter size.\n\nIf input threshold low >= high, "
                                        "output edge magnitude.\n\nExample: 20 50 5 (threshold low: 20, high: "
                                        "50,\nsmoothing filter size: 5 pixels)\n"),
@@ -139,7 +140,7 @@ void CVYFrame::OnToolFeatEdge2D(wxCommandEvent& event)
     std::copy(m_FltImg.Data(), m_FltImg.Data() + size_t(W) * size_t(H), out);
     wxStopWatch watch;
     const QOR::CRect<int> whole(0, 0, W, H);
-    if (id == 6256)
+    if (id == EVYCmd::ToolFeatEdge2DCannyEdge)
         QOR::ImgCannyEdge(out, W, H, whole, t.ToFloat(0, 0), t.ToFloat(0, 1), t.ToInt(0, 2));
     else
         QOR::ImgShenCastanEdge(out, W, H, whole, t.ToFloat(0, 0), t.ToFloat(0, 1), t.ToDouble(0, 2), 5);

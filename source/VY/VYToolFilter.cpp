@@ -17,6 +17,7 @@
 #include "Image/ImgStatistics.h"
 #include "Image/PixelArith.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -49,12 +50,12 @@ bool VYFilterSizes(const QOR::CToken& answer, bool mean, int* nx, int* ny, int* 
 void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6261 && id != 6262)
+    if (id != EVYCmd::ToolFilterMean && id != EVYCmd::ToolFilterMeanWithWeight)
         return;
     const wxString caption = Caption(id);
     CVYFrame* source = this;
     const float* weight = nullptr;
-    if (id == 6262) {
+    if (id == EVYCmd::ToolFilterMeanWithWeight) {
         CVYFrame* picked[2] = {};
         if (!ToolPickTwo(id, true, m_pVYApp->m_Text[kVYToolTextSourceImage],
                          m_pVYApp->m_Text[kVYToolTextWeightImage], picked))
@@ -100,13 +101,13 @@ void CVYFrame::OnToolFilterMean(wxCommandEvent& event)
 void CVYFrame::OnToolFilter(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6263 || id > 6268 || m_FltImg.IsEmpty())
+    if (id < EVYCmd::ToolFilterMedian || id > EVYCmd::ToolFilterISEF || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     int nx = 3, ny = 3, iterations = 1;
     long strength = 0;
-    if (id <= 6265) {
+    if (id <= EVYCmd::ToolFilterGauss) {
         const wxString answer = ToolAsk(wxGetTranslation(kVYSizePrompt), caption, "3 3");
         if (answer.empty())
             return;
@@ -114,7 +115,7 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
             ToolWrongParameters(caption);
             return;
         }
-    } else if (id == 6268) {
+    } else if (id == EVYCmd::ToolFilterISEF) {
         strength = VYGetNumber(wxGetTranslation("Enter ISEF filter strength (0 ~ 99)."),
                                wxGetTranslation("Filter strength"), caption, 50, 0, 99, this);
         if (strength == -1)
@@ -131,18 +132,18 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
     wxStopWatch watch;
     if (ok) {
         switch (id) {
-        case 6263:
+        case EVYCmd::ToolFilterMedian:
             ok = m_FltImg.FltMedian(&out, nx, ny);
             break;
-        case 6264:
+        case EVYCmd::ToolFilterVariance:
             QOR::ImgFltVariance(m_FltImg.Data(), W, H, whole, out.Data(), W, H, whole, nx, ny);
             out.SetDisplayMode(QOR::CFltImg::Linear);
             out.RemoveTrueColor();
             break;
-        case 6265:
+        case EVYCmd::ToolFilterGauss:
             ok = out.FltGauss(nx, ny);
             break;
-        case 6266: {
+        case EVYCmd::ToolFilterSobel: {
             std::vector<float> dy(size_t(W) * size_t(H), 0.0f);
             QOR::ImgConv(m_FltImg.Data(), W, H, whole, out.Data(), W, H, whole, kVYSobelX, 3, 3);
             QOR::ImgConv(m_FltImg.Data(), W, H, whole, dy.data(), W, H, whole, kVYSobelY, 3, 3);
@@ -153,7 +154,7 @@ void CVYFrame::OnToolFilter(wxCommandEvent& event)
             out.RemoveTrueColor();
             break;
         }
-        case 6267: {
+        case EVYCmd::ToolFilterSharpen: {
             float lo = 0, hi = 0;
             QOR::ImgMinMax(m_FltImg.Data(), W, H, whole, &lo, &hi);
             QOR::ImgConv(m_FltImg.Data(), W, H, whole, out.Data(), W, H, whole, kVYSharpen, 3, 3);

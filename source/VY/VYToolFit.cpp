@@ -9,6 +9,7 @@
 #include "Segment/SurfaceFit.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -108,9 +109,9 @@ void CVYFrame::OnToolFitPlane(wxCommandEvent& event)
 void CVYFrame::OnToolFitPolynomial(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6272 || id > 6277)
+    if (id < EVYCmd::ToolFitPlane || id > EVYCmd::ToolFitPolynomialBasedOnPoints)
         return;
-    const bool plane = id <= 6274;
+    const bool plane = id <= EVYCmd::ToolFitPlaneBasedOnPoints;
     const int variant = plane ? id - 6272 : id - 6275;  // 0 rectangle, 1 weight, 2 points
     const wxString caption = Caption(id);
     const wxString fitCaption = MenuTextPlain(m_pVYApp->m_Text[kVYFitTextFitting]) + caption;

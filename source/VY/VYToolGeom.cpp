@@ -15,6 +15,7 @@
 #include "Segment/Filling.h"
 #include "Segment/Labeling.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -189,7 +190,7 @@ void CVYFrame::OnToolGeomThinning(wxCommandEvent& event)
 void CVYFrame::OnToolGeomBoundary(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6281 && id != 6282) || m_FltImg.IsEmpty())
+    if ((id != EVYCmd::ToolGeomBoundaryOrdered && id != EVYCmd::ToolGeomBoundaryUnordered) || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const wxString answer = ToolAsk(wxGetTranslation(kVYThresholdPrompt), caption, "127");
@@ -203,7 +204,7 @@ void CVYFrame::OnToolGeomBoundary(wxCommandEvent& event)
     long long us = 0;
     int n = 0;
     try {
-        n = VYGeomBoundary(m_FltImg.Data(), W, H, threshold, id == 6281, result->m_FltImg.Data(), &us);
+        n = VYGeomBoundary(m_FltImg.Data(), W, H, threshold, id == EVYCmd::ToolGeomBoundaryOrdered, result->m_FltImg.Data(), &us);
     } catch (const std::bad_alloc&) {
         ToolOutOfMemory(result);
         return;

@@ -17,6 +17,7 @@
 #include "Segment/Boundary.h"
 #include "Segment/Labeling.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
 #include "VY/VYToolGeom.h"
@@ -38,9 +39,9 @@ int VYGeomAngleDegrees(double radians)
 bool VYGeomMeasure(int id, const float* img, int w, int h, float threshold, int connectivity, int minSize,
                    int maxSize, double angle, SVYGeomResult* result)
 {
-    if (id < 6283 || id > 6290)
+    if (id < EVYCmd::ToolGeomOthersOuterCorners || id > EVYCmd::ToolGeomOthersKDTreeSpacePartition)
         return false;
-    if (id == 6285)
+    if (id == EVYCmd::ToolGeomOthersFixedAngleBoundingBox)
         minSize = maxSize = 0;
     SVYGeomResult r;
     const QOR::CRect<int> whole(0, 0, w, h);
@@ -58,21 +59,21 @@ bool VYGeomMeasure(int id, const float* img, int w, int h, float threshold, int 
         SVYGeomObject o;
         const SClock::time_point start = SClock::now();
         switch (id) {
-        case 6283: o.bFound = QOR::ImgOuterCorners(L, w, h, rect, is, &o.points) > 0; break;
-        case 6284: o.bFound = QOR::ImgConvexHull(L, w, h, rect, is, &o.points) > 0; break;
-        case 6285:
-        case 6286: {
+        case EVYCmd::ToolGeomOthersOuterCorners: o.bFound = QOR::ImgOuterCorners(L, w, h, rect, is, &o.points) > 0; break;
+        case EVYCmd::ToolGeomOthersConvexHull: o.bFound = QOR::ImgConvexHull(L, w, h, rect, is, &o.points) > 0; break;
+        case EVYCmd::ToolGeomOthersFixedAngleBoundingBox:
+        case EVYCmd::ToolGeomOthersSmallestBoundingBox: {
             QOR::CSize2D<double> size;
-            o.bFound = id == 6285 ? QOR::ImgBoundingBox(L, w, h, rect, is, angle, &o.centre, &size)
+            o.bFound = id == EVYCmd::ToolGeomOthersFixedAngleBoundingBox ? QOR::ImgBoundingBox(L, w, h, rect, is, angle, &o.centre, &size)
                                   : QOR::ImgMinBoundingBox(L, w, h, rect, is, &o.centre, &size, &o.angle);
-            if (id == 6285)
+            if (id == EVYCmd::ToolGeomOthersFixedAngleBoundingBox)
                 o.angle = angle;
             o.width = size.width;
             o.height = size.height;
             break;
         }
-        case 6287: o.bFound = QOR::ImgMinBoundingCircle(L, w, h, rect, is, &o.centre, &o.radius); break;
-        case 6288: o.bFound = QOR::ImgMinBoundingPolygon(L, w, h, rect, is, &o.points) > 0; break;
+        case EVYCmd::ToolGeomOthersSmallestBoundingCircle: o.bFound = QOR::ImgMinBoundingCircle(L, w, h, rect, is, &o.centre, &o.radius); break;
+        case EVYCmd::ToolGeomOthersSmallestBoundingPolygon: o.bFound = QOR::ImgMinBoundingPolygon(L, w, h, rect, is, &o.points) > 0; break;
         default: {
             double cx = 0, cy = 0;
             if (QOR::ImgCentroid(L, w, h, rect, is, &cx, &cy))
@@ -85,13 +86,13 @@ bool VYGeomMeasure(int id, const float* img, int w, int h, float threshold, int 
     }
     const SClock::time_point start = SClock::now();
     const int m = static_cast<int>(r.centroids.size());
-    if (id == 6289 && m >= 3)
+    if (id == EVYCmd::ToolGeomOthersDelaunayTriangulation && m >= 3)
         QOR::DelaunayTriangulation(r.centroids.data(), m, &r.triangles);
-    if (id == 6290 && m > 0) {
+    if (id == EVYCmd::ToolGeomOthersKDTreeSpacePartition && m > 0) {
         const std::unique_ptr<QOR::CKDNode<int, 2>> tree(QOR::ConstructKDTree(r.centroids.data(), m));
         QOR::KDTreePartition(tree.get(), whole, &r.splits);
     }
-    if (id >= 6289)
+    if (id >= EVYCmd::ToolGeomOthersDelaunayTriangulation)
         spent += SClock::now() - start;
     r.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(spent).count();
     *result = std::move(r);
@@ -101,11 +102,11 @@ bool VYGeomMeasure(int id, const float* img, int w, int h, float threshold, int 
 void CVYFrame::OnToolGeomOthers(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6283 || id > 6290 || m_FltImg.IsEmpty())
+    if (id < EVYCmd::ToolGeomOthersOuterCorners || id > EVYCmd::ToolGeomOthersKDTreeSpacePartition || m_FltImg.IsEmpty())
         return;
     const wxString caption = Caption(id);
     const wxString answer =
-        id == 6285 ? ToolAsk(wxGetTranslation("Enter threshold, connectivity and bounding box angle.\n\nExample: 127 "
+        id == EVYCmd::ToolGeomOthersFixedAngleBoundingBox ? ToolAsk(wxGetTranslation("Enter threshold, connectivity and bounding box angle.\n\nExample: 127 "
                                               "1 30 (Pixels > 127 are object.\n8-neighbor labeling, angle: 30 "
                                               "degree)\n"),
                              caption, "127 1 30")
@@ -129,24 +130,24 @@ void CVYFrame::OnToolGeomOthers(wxCommandEvent& event)
         if (!o.bFound)
             continue;
         switch (id) {
-        case 6283:
+        case EVYCmd::ToolGeomOthersOuterCorners:
             for (const QOR::CPt2D<int>& p : o.points)
                 m_DispMgr.AddPoint(p, 0, 1, red, false);
             break;
-        case 6284:
+        case EVYCmd::ToolGeomOthersConvexHull:
             m_DispMgr.AddPolygon(QOR::CPoly2D<int>(o.points), true, QOR::SColor(127, 255, 0), false);
             for (const QOR::CPt2D<int>& p : o.points)
                 m_DispMgr.AddPoint(p, 0, 2, red, false);
             break;
-        case 6285:
-        case 6286: {
+        case EVYCmd::ToolGeomOthersFixedAngleBoundingBox:
+        case EVYCmd::ToolGeomOthersSmallestBoundingBox: {
             const double bw = o.width + 1, bh = o.height + 1;
             const int index = m_DispMgr.AddRectRot(QOR::CRectRot<double>(o.centre, bw, bh, o.angle), blue, false);
             m_DispMgr.SetInfo(index, wxString::Format("W: %.1f\nH: %.1f\nAngle: %d", bw, bh,
                                                       VYGeomAngleDegrees(o.angle)));
             break;
         }
-        case 6287: {
+        case EVYCmd::ToolGeomOthersSmallestBoundingCircle: {
             const int index = m_DispMgr.AddCircle(QOR::CCircle<double>(o.centre, o.radius + 1), blue, false);
             m_DispMgr.SetInfo(index, wxString::Format("Center: (%.1f, %.1f)\nRadius: %.2f", o.centre.x, o.centre.y,
                                                       o.radius));
@@ -156,7 +157,7 @@ void CVYFrame::OnToolGeomOthers(wxCommandEvent& event)
         }
     }
     const int ms = static_cast<int>(r.microseconds / 1000);
-    if (id == 6289) {
+    if (id == EVYCmd::ToolGeomOthersDelaunayTriangulation) {
         const int T = static_cast<int>(r.triangles.size() / 3);
         for (int t = 0; t < T; ++t) {
             const QOR::CPt2D<int> tri[3] = {r.centroids[size_t(r.triangles[size_t(3 * t)])],
@@ -167,7 +168,7 @@ void CVYFrame::OnToolGeomOthers(wxCommandEvent& event)
         for (const QOR::CPt2D<int>& p : r.centroids)
             m_DispMgr.AddPoint(p, 8, 6, red, false);
         m_DispMgr.AddText(wxString::Format(wxGetTranslation("Time: %dms, %d objects; %d triangles"), ms, r.n, T));
-    } else if (id == 6290) {
+    } else if (id == EVYCmd::ToolGeomOthersKDTreeSpacePartition) {
         for (const QOR::CLine2D<int>& line : r.splits)
             m_DispMgr.AddLine(line, green, false);
         for (const QOR::CPt2D<int>& p : r.centroids)

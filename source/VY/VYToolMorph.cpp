@@ -18,6 +18,7 @@
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -70,18 +71,18 @@ std::vector<QOR::CPt2D<int>> VYMorphCross(int d)
 
 bool VYMorphology(int id, const float* src, int w, int h, int d, float* out)
 {
-    if (id < 6297 || id > 6300)
+    if (id < EVYCmd::ToolMorphologyDilation || id > EVYCmd::ToolMorphologyClose)
         return false;
     const std::vector<QOR::CPt2D<int>> cross = VYMorphCross(d);
     const QOR::CRect<int> whole(0, 0, w, h);
-    const bool dilateFirst = id == 6297 || id == 6300;
+    const bool dilateFirst = id == EVYCmd::ToolMorphologyDilation || id == EVYCmd::ToolMorphologyClose;
     auto step = [&](bool dilate, const float* from, float* to) {
         if (dilate)
             QOR::ImgDilation(from, w, h, whole, to, w, h, whole, cross.data(), 5);
         else
             QOR::ImgErosion(from, w, h, whole, to, w, h, whole, cross.data(), 5);
     };
-    if (id == 6297 || id == 6298) {
+    if (id == EVYCmd::ToolMorphologyDilation || id == EVYCmd::ToolMorphologyErosion) {
         step(dilateFirst, src, out);
         return true;
     }
@@ -192,7 +193,7 @@ void CVYFrame::OnToolGeomCircleDet(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     auto* tool = new QOR::CCircleDet(&m_FltImg, circle, QOR::SColor(250, 150, 0));
-    if (id == 6295) {
+    if (id == EVYCmd::ToolGeomEllipseDet) {
         // An ellipse tool fits an ellipse from its first detection on.
         tool->m_bEllipse = true;
         tool->Detect(nullptr);
@@ -255,7 +256,7 @@ void CVYFrame::OnToolGeomDetPara(wxCommandEvent& event)
 void CVYFrame::OnToolMorphology(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id < 6297 || id > 6300 || m_FltImg.IsEmpty())
+    if (id < EVYCmd::ToolMorphologyDilation || id > EVYCmd::ToolMorphologyClose || m_FltImg.IsEmpty())
         return;
     const wxString title = Caption(id);
     const long d = VYGetNumber(wxGetTranslation("Enter morphology distance  (1 ~ 30)."),

@@ -13,6 +13,7 @@
 #include "Shape/DispMgr.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -38,12 +39,12 @@ bool VYPairResampled(CVYFrame* frame, int width, int height, QOR::CFltImg* image
 void CVYFrame::OnToolBodyJoin(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6215 && id != 6216)
+    if (id != EVYCmd::ToolBodyJoinLeftRight && id != EVYCmd::ToolBodyJoinTopBottom)
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, false, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
         return;
-    const bool side = id == 6215;
+    const bool side = id == EVYCmd::ToolBodyJoinLeftRight;
     CVYFrame* f1 = picked[0];
     CVYFrame* f2 = picked[1];
     const int64_t W1 = f1->m_FltImg.Width(), H1 = f1->m_FltImg.Height();
@@ -225,7 +226,7 @@ void CVYFrame::OnToolBodyMotion(wxCommandEvent& event)
 void CVYFrame::OnToolBodyAlign(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6220 && id != 6221)
+    if (id != EVYCmd::ToolBodyAlignProjectiveAlignment && id != EVYCmd::ToolBodyAlignElasticAlignment)
         return;
     CVYFrame* picked[2] = {};
     if (!ToolPickTwo(id, true, wxGetTranslation("Image 1"), wxGetTranslation("Image 2"), picked))
@@ -242,7 +243,7 @@ void CVYFrame::OnToolBodyAlign(wxCommandEvent& event)
         std::unique_ptr<wxBusyInfo> busy = result->ToolBusy();
         wxStopWatch watch;
         watch.Start(0);
-        done = id == 6220 ? result->m_FltImg.ProjAlign(f1->m_FltImg, f2->m_FltImg, true)
+        done = id == EVYCmd::ToolBodyAlignProjectiveAlignment ? result->m_FltImg.ProjAlign(f1->m_FltImg, f2->m_FltImg, true)
                           : result->m_FltImg.ElasAlign(f1->m_FltImg, f2->m_FltImg, true);
         elapsed = watch.TimeInMicro().GetValue();
     }

@@ -20,6 +20,7 @@
 #include "Shape/MeasureTool.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -197,11 +198,11 @@ void CVYFrame::OnToolReportHMap(wxCommandEvent& event)
 void CVYFrame::ToolReportRectTool(int id)
 {
     QOR::CRectStat::ERectStatMode mode = QOR::CRectStat::StatHisto;
-    if (id == 6306)
+    if (id == EVYCmd::ToolReportRGBHisto)
         mode = QOR::CRectStat::StatRGBHisto;
-    else if (id == 6310)
+    else if (id == EVYCmd::ToolReportHMap)
         mode = QOR::CRectStat::StatHeiMap;
-    else if (id != 6305)
+    else if (id != EVYCmd::ToolReportHisto)
         return;
     QOR::CRect<int> rect;
     if (!ToolDrawnRect(id, Caption(id), true, &rect))
@@ -228,7 +229,7 @@ void CVYFrame::OnToolReportCS(wxCommandEvent& event)
 void CVYFrame::OnToolReportProj(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6308 && id != 6309)
+    if (id != EVYCmd::ToolReportProjProjectionX && id != EVYCmd::ToolReportProjProjectionY)
         return;
     QOR::CRect<int> rect;
     if (!ToolDrawnRect(id, Caption(id), false, &rect))
@@ -236,7 +237,7 @@ void CVYFrame::OnToolReportProj(wxCommandEvent& event)
     if (m_FltImg.IsEmpty())
         return;
     std::vector<float> profile;
-    if (id == 6308)
+    if (id == EVYCmd::ToolReportProjProjectionX)
         QOR::ImgProjX<float>(m_FltImg.Data(), m_FltImg.Width(), m_FltImg.Height(), rect, &profile);
     else
         QOR::ImgProjY<float>(m_FltImg.Data(), m_FltImg.Width(), m_FltImg.Height(), rect, &profile);

@@ -11,6 +11,7 @@
 #include "Shape/DispMgr.h"
 #include "Shape/ShapeBase.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYTool.h"
@@ -35,18 +36,18 @@ bool VYResultSizeAllowed(int64_t width, int64_t height)
 
 bool VYToolEnabled(int id, const SVYUpdateState& state)
 {
-    if (id == 6230)
+    if (id == EVYCmd::ToolConvertVecBmp)
         return state.nShapes > 0;
     if (!state.bImage)
         return false;
     switch (id) {
-    case 6202: case 6240: case 6244: case 6245: case 6246: case 6247: case 6248: case 6270: case 6272:
-    case 6274: case 6275: case 6277: case 6279: case 6293: case 6294: case 6295: case 6305: case 6306:
-    case 6307: case 6308: case 6309: case 6310: case 6311: case 6324: case 6325:
+    case EVYCmd::ToolBodyCrop: case EVYCmd::ToolDataEqualize: case EVYCmd::ToolDataManualSetLine: case EVYCmd::ToolDataManualSetRectangle: case EVYCmd::ToolDataManualSetCircle: case EVYCmd::ToolDataManualSetPolygon: case EVYCmd::ToolDataManualSetFreeForm: case EVYCmd::ToolFilterMosaic: case EVYCmd::ToolFitPlane:
+    case EVYCmd::ToolFitPlaneBasedOnPoints: case EVYCmd::ToolFitPolynomial: case EVYCmd::ToolFitPolynomialBasedOnPoints: case EVYCmd::ToolGeomFilling: case EVYCmd::ToolGeomLineDet: case EVYCmd::ToolGeomCircleDet: case EVYCmd::ToolGeomEllipseDet: case EVYCmd::ToolReportHisto: case EVYCmd::ToolReportRGBHisto:
+    case EVYCmd::ToolReportCS: case EVYCmd::ToolReportProjProjectionX: case EVYCmd::ToolReportProjProjectionY: case EVYCmd::ToolReportHMap: case EVYCmd::ToolReportPMap: case EVYCmd::ToolTransformWindowPassWindow: case EVYCmd::ToolTransformWindowBlockWindow:
         return !state.bInput;
-    case 6226: case 6227:
+    case EVYCmd::ToolColorRemoveTrue: case EVYCmd::ToolColorRGBToInt:
         return state.bTrueColor;
-    case 6326: case 6327: case 6328: case 6330: case 6331: case 6333: case 6334: case 6335:
+    case EVYCmd::MetroAcqProjector: case EVYCmd::MetroAcqLinearZL: case EVYCmd::MetroAcqRotaryNM: case EVYCmd::MetroAcqPiezoPJ: case EVYCmd::MetroAcqPiezoTL: case EVYCmd::MetroAcqProjTraZL: case EVYCmd::MetroAcqProjRotNM: case EVYCmd::MetroAcqTimeAve:
         return !state.bAcquiring;
     default:
         return true;
@@ -58,7 +59,7 @@ bool VY3DEnabled(int id, const SVYUpdateState& state)
     if (state.nDepth <= 0)
         return false;
     switch (id) {
-    case 6378: case 6393: case 6399: case 6401:
+    case EVYCmd::ThreeDBodyCrop: case EVYCmd::ThreeDGeomFilling: case EVYCmd::ThreeDReportVolume: case EVYCmd::ThreeDReportZCS:
         return !state.bInput;
     default:
         return true;
@@ -69,20 +70,20 @@ bool VYArithTakesFirst(int id, float a, float b)
 {
     if (std::isnan(a) || std::isnan(b))
         return true;
-    return id == 6191 ? a < b : a > b;
+    return id == EVYCmd::ToolArithTwoImagesMinImg1Img2 ? a < b : a > b;
 }
 
 float VYArithPixel(int id, float a, float b)
 {
     switch (id) {
-    case 6185: return static_cast<float>(double(a) + double(b));
-    case 6186: return static_cast<float>(double(a) - double(b));
-    case 6187: return a * b;
-    case 6188: return a / b;
-    case 6189: return std::atan2(a, b);
-    case 6190: return std::sqrt(a * a + b * b);
-    case 6191:
-    case 6192: return VYArithTakesFirst(id, a, b) ? a : b;
+    case EVYCmd::ToolArithTwoImagesImg1PlusImg2: return static_cast<float>(double(a) + double(b));
+    case EVYCmd::ToolArithTwoImagesImg1MinusImg2: return static_cast<float>(double(a) - double(b));
+    case EVYCmd::ToolArithTwoImagesImg1TimesImg2: return a * b;
+    case EVYCmd::ToolArithTwoImagesImg1OverImg2: return a / b;
+    case EVYCmd::ToolArithTwoImagesAtan2Img1Img2: return std::atan2(a, b);
+    case EVYCmd::ToolArithTwoImagesNormImg1PlusJTimesImg2: return std::sqrt(a * a + b * b);
+    case EVYCmd::ToolArithTwoImagesMinImg1Img2:
+    case EVYCmd::ToolArithTwoImagesMaxImg1Img2: return VYArithTakesFirst(id, a, b) ? a : b;
     default: return b;
     }
 }

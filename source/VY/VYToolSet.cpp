@@ -17,6 +17,7 @@
 #include "VY/Dlg_Wiener.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
 
@@ -131,19 +132,19 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
     QOR::CPoly2D<double> polygon;
     bool ready = false;
     switch (id) {
-    case 6244:
+    case EVYCmd::ToolDataManualSetLine:
         ready = CreateLine(id, text[kSetTextInputLine] + where, &line, true);
         break;
-    case 6245:
+    case EVYCmd::ToolDataManualSetRectangle:
         ready = CreateRect(id, text[kVYToolTextInputRect] + where, &rect, true);
         break;
-    case 6246:
+    case EVYCmd::ToolDataManualSetCircle:
         ready = CreateCircle(id, text[kSetTextInputCircle] + where, &circle, true);
         break;
-    case 6247:
+    case EVYCmd::ToolDataManualSetPolygon:
         ready = CreatePolygon(id, text[kSetTextInputPolygon] + where, &polygon, true, true, QOR::CPolyDisp::eByVertex);
         break;
-    case 6248:
+    case EVYCmd::ToolDataManualSetFreeForm:
         ready = CreatePolygon(id, text[kSetTextInputFreeform] + where, &polygon, true, true, QOR::CPolyDisp::eFreeHand);
         break;
     default:
@@ -169,14 +170,14 @@ void CVYFrame::OnToolDataManual(wxCommandEvent& event)
     // The pixels to set, as a list, or as a polygon mask for the polygon forms.
     std::vector<QOR::CPt2D<int>> pixels;
     std::vector<char> mask;
-    if (id == 6244) {
+    if (id == EVYCmd::ToolDataManualSetLine) {
         QOR::LinePoints(line, whole, &pixels);
-    } else if (id == 6245) {
+    } else if (id == EVYCmd::ToolDataManualSetRectangle) {
         rect = rect & whole;
         for (int y = rect.top; y < rect.bottom; ++y)
             for (int x = rect.left; x < rect.right; ++x)
                 pixels.push_back(QOR::CPt2D<int>(x, y));
-    } else if (id == 6246) {
+    } else if (id == EVYCmd::ToolDataManualSetCircle) {
         VYCirclePixels(circle, W, H, &pixels);
     } else {
         std::vector<QOR::CPt2D<int>> vertices;

@@ -17,6 +17,7 @@
 #include "ShellDialogs.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
 #include "VY/VYToolThre.h"
@@ -117,14 +118,14 @@ void CVYFrame::OnToolThreBetween(wxCommandEvent& event)
 void CVYFrame::OnToolThreAuto(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6317 && id != 6318) || m_FltImg.IsEmpty())
+    if ((id != EVYCmd::ToolThreAutoTwoPeakMethod && id != EVYCmd::ToolThreAutoIterativeSelection) || m_FltImg.IsEmpty())
         return;
     const int W = m_FltImg.Width(), H = m_FltImg.Height();
     CVYFrame* result = ToolSizedResult(Caption(id), W, H, 0);
     if (!result)
         return;
     const QOR::CRect<int> whole(0, 0, W, H);
-    const float level = id == 6317 ? QOR::ImgThre_TwoPeak<float>(m_FltImg.Data(), W, H, whole)
+    const float level = id == EVYCmd::ToolThreAutoTwoPeakMethod ? QOR::ImgThre_TwoPeak<float>(m_FltImg.Data(), W, H, whole)
                                    : QOR::ImgThre_IterSel<float>(m_FltImg.Data(), W, H, whole);
     VYThreAbove(m_FltImg.Data(), size_t(W) * size_t(H), level, result->m_FltImg.Data());
     result->m_FltImg.FloatDataChanged();
@@ -135,10 +136,10 @@ void CVYFrame::OnToolThreAuto(wxCommandEvent& event)
 void CVYFrame::OnToolThreHalftone(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if ((id != 6319 && id != 6320) || m_FltImg.IsEmpty())
+    if ((id != EVYCmd::ToolThreHalftoneDot && id != EVYCmd::ToolThreHalftoneLine) || m_FltImg.IsEmpty())
         return;
     SVYHalftoneLine line;
-    if (id == 6320) {
+    if (id == EVYCmd::ToolThreHalftoneLine) {
         const wxString caption = Caption(id);
         const wxString answer = ToolAsk(
             wxGetTranslation("Enter (1) black or white base line, (2) line width,\n(3) gap between lines, and (4) line "
@@ -158,7 +159,7 @@ void CVYFrame::OnToolThreHalftone(wxCommandEvent& event)
     if (!result)
         return;
     const QOR::CRect<int> whole(0, 0, W, H);
-    if (id == 6319)
+    if (id == EVYCmd::ToolThreHalftoneDot)
         QOR::ImgHalftoneDot<float>(m_FltImg.Data(), W, H, whole, result->m_FltImg.Data(), W, H, whole);
     else
         QOR::ImgHalftoneLine<float>(m_FltImg.Data(), W, H, whole, result->m_FltImg.Data(), W, H, whole, line.blackBase,
@@ -241,7 +242,7 @@ void CVYFrame::OnToolTransformHilbertX(wxCommandEvent&)
 void CVYFrame::OnToolTransformWindow(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (id != 6324 && id != 6325)
+    if (id != EVYCmd::ToolTransformWindowPassWindow && id != EVYCmd::ToolTransformWindowBlockWindow)
         return;
     const wxString* text = m_pVYApp->m_Text;
     QOR::CRect<int> rect;
@@ -261,7 +262,7 @@ void CVYFrame::OnToolTransformWindow(wxCommandEvent& event)
             return;
         }
     for (CVYFrame* f : frames) {
-        VYSpectrumWindow(f->m_FltImg.Data(), W, H, rect, id == 6324);
+        VYSpectrumWindow(f->m_FltImg.Data(), W, H, rect, id == EVYCmd::ToolTransformWindowPassWindow);
         f->m_FltImg.FloatDataChanged();
         f->UpdateDisp(false, 1);
     }

@@ -1,3 +1,4 @@
+#include "VY/VYCommandIds.h"
 #include "VY/VYView.h"
 
 #include <cmath>
@@ -457,7 +458,7 @@ void CVYView::OnKeyDown(wxKeyEvent& event)
         if (m_pFrame->CancelShapeInput())
             return;
         if (m_pFrame->IsFullScreen())
-            PostToFrame(ID_VY_VIEW_FULLSCREEN);
+            PostToFrame(EVYCmd::ViewFullScreen);
         else
             event.Skip();
         return;
@@ -476,7 +477,7 @@ void CVYView::OnKeyDown(wxKeyEvent& event)
                 Update();
             }
         } else {
-            PostToFrame(key == WXK_RIGHT || key == WXK_DOWN ? ID_VY_VIEW_NEXT : ID_VY_VIEW_PREVIOUS);
+            PostToFrame(key == WXK_RIGHT || key == WXK_DOWN ? EVYCmd::ViewGotoNextDownOrRight : EVYCmd::ViewGotoPreviousUpOrLeft);
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -69,14 +70,14 @@ void CVYFrame::OnViewBKColor(wxCommandEvent& event)
 void CVYFrame::OnViewDispMode(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case 6151:
+    case EVYCmd::ViewDispModeAutoStretch:
         m_FltImg.SetDisplayMode(QOR::CFltImg::Linear);
         break;
-    case 6152:
+    case EVYCmd::ViewDispModeEqualization:
         m_FltImg.SetDisplayMode(m_FltImg.GetDisplayMode() == QOR::CFltImg::Equalized ? QOR::CFltImg::Linear
                                                                                      : QOR::CFltImg::Equalized);
         break;
-    case 6153: {
+    case EVYCmd::ViewDispModeNormalization: {
         float low = 0, high = 255;
         if (m_FltImg.GetDisplayMode() == QOR::CFltImg::FixedLimits && !m_FltImg.GetDisplayLimit(&low, &high)) {
             low = 0;
@@ -133,11 +134,11 @@ void CVYFrame::OnUpdateViewZoom100InOut(wxUpdateUIEvent& event)
 void CVYFrame::OnViewZoom(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case 6157: m_pVYApp->SendMessageToAll(wxID_ZOOM_100); break;
-    case 6158: m_pVYApp->SendMessageToAll(wxID_ZOOM_IN); break;
-    case 6159: m_pVYApp->SendMessageToAll(wxID_ZOOM_OUT); break;
-    case 6160: m_pView->EnableBestFit(!m_pView->m_View.bBestFit); break;
-    case 6161: m_pView->EnableMagnifier(!m_pView->m_bMagnifier); break;
+    case EVYCmd::ViewZoom1To1All: m_pVYApp->SendMessageToAll(wxID_ZOOM_100); break;
+    case EVYCmd::ViewZoomInAll: m_pVYApp->SendMessageToAll(wxID_ZOOM_IN); break;
+    case EVYCmd::ViewZoomOutAll: m_pVYApp->SendMessageToAll(wxID_ZOOM_OUT); break;
+    case EVYCmd::ViewZoomBestFit: m_pView->EnableBestFit(!m_pView->m_View.bBestFit); break;
+    case EVYCmd::ViewZoomMagnifier: m_pView->EnableMagnifier(!m_pView->m_bMagnifier); break;
     default: break;
     }
 }
@@ -145,11 +146,11 @@ void CVYFrame::OnViewZoom(wxCommandEvent& event)
 void CVYFrame::OnUpdateViewZoom(wxUpdateUIEvent& event)
 {
     switch (event.GetId()) {
-    case 6160:
+    case EVYCmd::ViewZoomBestFit:
         event.Enable(VYRounded(m_DispMgr.GetCanvWidth()) > 0 && VYRounded(m_DispMgr.GetCanvHeight()) > 0);
         event.Check(m_pView->m_View.bBestFit);
         break;
-    case 6161:
+    case EVYCmd::ViewZoomMagnifier:
         event.Enable(!m_FltImg.IsEmpty());
         event.Check(m_pView->m_bMagnifier);
         break;
@@ -278,12 +279,12 @@ void CVYFrame::OnViewGoto(wxCommandEvent& event)
     const int id = event.GetId();
     if (!m_Img3D.IsEmpty()) {
         switch (id) {
-        case 6177: m_nSlice = 0; break;
-        case 6178: m_nSlice = m_Img3D.Depth() - 1; break;
-        case 6179: m_nSlice -= 5; break;
-        case 6180: m_nSlice += 5; break;
-        case 6181: m_nSlice -= 1; break;
-        case 6182: m_nSlice += 1; break;
+        case EVYCmd::ViewGotoFirst: m_nSlice = 0; break;
+        case EVYCmd::ViewGotoLast: m_nSlice = m_Img3D.Depth() - 1; break;
+        case EVYCmd::ViewGotoPageUp: m_nSlice -= 5; break;
+        case EVYCmd::ViewGotoPageDown: m_nSlice += 5; break;
+        case EVYCmd::ViewGotoPreviousUpOrLeft: m_nSlice -= 1; break;
+        case EVYCmd::ViewGotoNextDownOrRight: m_nSlice += 1; break;
         default: return;
         }
         UpdateDisp(false, 3);
@@ -292,12 +293,12 @@ void CVYFrame::OnViewGoto(wxCommandEvent& event)
     const int sel = m_ImgBatch.GetSel();
     int target = sel;
     switch (id) {
-    case 6177: target = 0; break;
-    case 6178: target = m_ImgBatch.GetCount() - 1; break;
-    case 6179: target = sel - 5; break;
-    case 6180: target = sel + 5; break;
-    case 6181: target = sel - 1; break;
-    case 6182: target = sel + 1; break;
+    case EVYCmd::ViewGotoFirst: target = 0; break;
+    case EVYCmd::ViewGotoLast: target = m_ImgBatch.GetCount() - 1; break;
+    case EVYCmd::ViewGotoPageUp: target = sel - 5; break;
+    case EVYCmd::ViewGotoPageDown: target = sel + 5; break;
+    case EVYCmd::ViewGotoPreviousUpOrLeft: target = sel - 1; break;
+    case EVYCmd::ViewGotoNextDownOrRight: target = sel + 1; break;
     default: return;
     }
     if (m_ImgBatch.SetSel(target))

@@ -20,6 +20,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "Neb/NebMesh.h"
 #include "Scene/MeshCheck.h"
@@ -381,7 +382,7 @@ TEST_F(NebBatchCommands, ExportSTLKeepsSameNamedEntriesSkipsLockedAndShowsTheFor
     fs::create_directory(out);
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchExport, 6045);
+    Run(frame, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportSTL);
 
     // bad.stl left the batch; the locked entry was skipped and logged.
     EXPECT_EQ(frame->m_vBatch.size(), 4u);
@@ -415,7 +416,7 @@ TEST_F(NebBatchCommands, AbortKeepsWhatWasWrittenAndAnUnwritableFolderIsLogged)
     m_nProgressAbortAt = 2;
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchExport, 6043);
+    Run(frame, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportOBJ);
     EXPECT_TRUE(fs::exists(out / "a.obj"));
     EXPECT_TRUE(fs::exists(out / "b.obj"));
     EXPECT_FALSE(fs::exists(out / "c.obj"));
@@ -424,7 +425,7 @@ TEST_F(NebBatchCommands, AbortKeepsWhatWasWrittenAndAnUnwritableFolderIsLogged)
     m_nProgressAbortAt = -1;
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(m_Folder.Path("missing/folder").wstring())};
-    Run(frame, &CNEBFrame::OnBatchExport, 6043);
+    Run(frame, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportOBJ);
     EXPECT_EQ(CountLogged("Failed to save: "), 3);
 }
 
@@ -437,7 +438,7 @@ TEST_F(NebBatchCommands, PicturesHaveTheCanvasSizeAndTheRightExtensions)
     for (const auto& [id, ext] : formats) {
         m_Answers = {wxYES};
         m_DirAnswers = {wxString(out.wstring())};
-        if (id == 6042)
+        if (id == ENebCmd::BatchExportJPEG)
             m_NumberAnswers = {100};
         Run(frame, &CNEBFrame::OnBatchExport, id);
         for (const char* name : {"a", "b"}) {
@@ -451,7 +452,7 @@ TEST_F(NebBatchCommands, PicturesHaveTheCanvasSizeAndTheRightExtensions)
     }
     // Cancel of the quality asks nothing more.
     m_Boxes.clear();
-    Run(frame, &CNEBFrame::OnBatchExport, 6042);
+    Run(frame, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportJPEG);
     EXPECT_TRUE(m_Boxes.empty());
 }
 
@@ -461,7 +462,7 @@ TEST_F(NebBatchCommands, FigureDataCarriesTheStartingViewAndCurvesHaveNoSTL)
     const float background[3] = {0.25f, 0.5f, 0.75f};
     frame->m_NebFile.SetBKColor(background);
     m_Answers = {wxYES, wxNO, wxYES};  // assign settings, not a folder, overwrite
-    Run(frame, &CNEBFrame::OnBatchExport, 6038);
+    Run(frame, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportFigureData);
     for (const char* name : {"a.nbs", "b.nbs"}) {
         CNebFile doc;
         ASSERT_TRUE(doc.Open(m_Folder.WPath(name).c_str())) << name;
@@ -482,7 +483,7 @@ TEST_F(NebBatchCommands, FigureDataCarriesTheStartingViewAndCurvesHaveNoSTL)
     fs::create_directory(out);
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(mixed, &CNEBFrame::OnBatchExport, 6045);
+    Run(mixed, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportSTL);
     EXPECT_TRUE(Logged("No STL data available."));
     EXPECT_FALSE(fs::exists(out / "curve.stl"));
     EXPECT_TRUE(fs::exists(out / "b.stl"));
@@ -496,7 +497,7 @@ TEST_F(NebBatchCommands, LoadAndLoadFolderFillTheRightWindow)
     two.Add(wxString(a.wstring()));
     two.Add(wxString(b.wstring()));
     m_FileAnswers = {two};
-    Run(empty, &CNEBFrame::OnBatchLoad, 6035);
+    Run(empty, &CNEBFrame::OnBatchLoad, ENebCmd::BatchLoad);
     ASSERT_EQ(empty->m_vBatch.size(), 2u);
     EXPECT_EQ(empty->m_nBatchIdx, 0);
     EXPECT_EQ(empty->GetTitle(), "a");
@@ -504,7 +505,7 @@ TEST_F(NebBatchCommands, LoadAndLoadFolderFillTheRightWindow)
     // Into a busy window: a new window takes the batch.
     const size_t before = Neb().m_lpFrame.size();
     m_FileAnswers = {wxArrayString(1, wxString(a.wstring()))};
-    Run(empty, &CNEBFrame::OnBatchLoad, 6035);
+    Run(empty, &CNEBFrame::OnBatchLoad, ENebCmd::BatchLoad);
     EXPECT_EQ(empty->m_vBatch.size(), 2u);
     EXPECT_EQ(Neb().m_lpFrame.size(), before + 1);
 
@@ -516,7 +517,7 @@ TEST_F(NebBatchCommands, LoadAndLoadFolderFillTheRightWindow)
     fresh->AddToBatch("old.stl");
     m_DirAnswers = {wxString(m_Folder.Path("tree").wstring())};
     m_ChoiceAnswers = {13};
-    Run(fresh, &CNEBFrame::OnBatchLoadFolder, 6036);
+    Run(fresh, &CNEBFrame::OnBatchLoadFolder, ENebCmd::BatchLoadFolder);
     ASSERT_EQ(fresh->m_vBatch.size(), 1u);
     EXPECT_EQ(fresh->m_vBatch[0], wxString(m_Folder.Path("tree/sub/C.STL").wstring()));
     EXPECT_EQ(fresh->m_nBatchIdx, 0);
@@ -528,7 +529,7 @@ TEST_F(NebBatchCommands, MergeNamesFiguresAfterTheirEntries)
     WriteBatchText(bad, "broken");
     CNEBFrame* frame = BatchWindow({Box("a.stl", 1), Box("b.stl", 2), Box("\xC3\xBC.stl", 3), bad});
     const size_t before = Neb().m_lpFrame.size();
-    Run(frame, &CNEBFrame::OnBatchMerge, 6037);
+    Run(frame, &CNEBFrame::OnBatchMerge, ENebCmd::BatchMerge);
     ASSERT_EQ(Neb().m_lpFrame.size(), before + 1);
     CNEBFrame* merged = Neb().m_lpFrame.back();
     ASSERT_EQ(merged->m_NebFile.NebCount(), 3);
@@ -605,7 +606,7 @@ TEST_F(NebBatchCommands, ObjectResultsFollowTheEntrysExtension)
     m_TextAnswers = {"0 0 5"};
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchObject, 6059);
+    Run(frame, &CNEBFrame::OnBatchObject, ENebCmd::BatchObjectTranslate);
     EXPECT_NE(ReadBatchText(out / "cube.obj").find("v "), std::string::npos);
     EXPECT_TRUE(fs::exists(out / "cube.nbs"));
     EXPECT_FALSE(fs::exists(out / "cube.stl"));
@@ -622,7 +623,7 @@ TEST_F(NebBatchCommands, ObjectResultsFollowTheEntrysExtension)
     m_TextAnswers = {"0.9"};
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(simp.wstring())};
-    Run(frame, &CNEBFrame::OnBatchMeshSimp, 6051);
+    Run(frame, &CNEBFrame::OnBatchMeshSimp, ENebCmd::BatchMeshSimp);
     if (!Logged("Failed to simplify the mesh.")) {
         EXPECT_TRUE(fs::exists(simp / "cube.obj"));
         EXPECT_TRUE(fs::exists(simp / "cube.stl"));
@@ -634,7 +635,7 @@ TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
     CNEBFrame* frame = BatchWindow({Box("a.stl", 4), Box("50%s.stl", 2)});
     const fs::path out = m_Folder.Path("out");
     fs::create_directory(out);
-    Run(frame, &CNEBFrame::OnBatchMeshStat, 6052);
+    Run(frame, &CNEBFrame::OnBatchMeshStat, ENebCmd::BatchMeshStat);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "Name\tX\tY\tZ\tVolume\tVertices\tTriangles"));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "a.stl\t4\t1\t1\t4\t8\t12"));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "50%s.stl\t2\t1\t1\t2\t8\t12"));
@@ -642,13 +643,13 @@ TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
     // Zero Z and Min support on a ply-less batch: stl entries give stl files of the same name.
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchMeshZeroZ, 6053);
+    Run(frame, &CNEBFrame::OnBatchMeshZeroZ, ENebCmd::BatchMeshZeroZ);
     EXPECT_TRUE(fs::exists(out / "a.stl"));
     EXPECT_TRUE(fs::exists(out / "50%s.stl"));
 
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchMeshMinSupt, 6054);
+    Run(frame, &CNEBFrame::OnBatchMeshMinSupt, ENebCmd::BatchMeshMinSupt);
     EXPECT_TRUE(Logged("a.stl: Change of orientation is not needed."));
     EXPECT_FALSE(fs::exists(out / "a_2.stl")) << "nothing written when no change is needed";
 
@@ -662,7 +663,7 @@ TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
     fs::create_directory(flipped);
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(flipped.wstring())};
-    Run(turned, &CNEBFrame::OnBatchMeshMinSupt, 6054);
+    Run(turned, &CNEBFrame::OnBatchMeshMinSupt, ENebCmd::BatchMeshMinSupt);
     const std::vector<float> t = ReadBatchSTL(flipped / "mushroom.stl");
     ASSERT_EQ(t.size(), 24u * 9u);
     // Turned about X: the cap's corners (x 0 or 1) now lie below the pillar's (x 0.4 or 0.6).
@@ -682,7 +683,7 @@ TEST_F(NebBatchCommands, MeshCommandsWriteByExtensionAndListStatistics)
     m_TextAnswers = {"0.3"};
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(simp.wstring())};
-    Run(frame, &CNEBFrame::OnBatchMeshSimp, 6051);
+    Run(frame, &CNEBFrame::OnBatchMeshSimp, ENebCmd::BatchMeshSimp);
     for (const char* name : {"a.stl", "50%s.stl"}) {
         if (fs::exists(simp / name)) {
             EXPECT_GE(ReadBatchSTL(simp / name).size(), 4u * 9u) << name;
@@ -720,7 +721,7 @@ TEST_F(NebBatchCommands, ZeroZMovesOnlyBasicShapes)
     fs::create_directory(out);
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchMeshZeroZ, 6053);
+    Run(frame, &CNEBFrame::OnBatchMeshZeroZ, ENebCmd::BatchMeshZeroZ);
     CNEBFrame* check = BatchWindow({out / "two.nbs"});
     ASSERT_EQ(check->m_NebFile.NebCount(), 3);
     EXPECT_NEAR(check->m_Axis.GetChild(2)->BoundingCube().y0, 2, 1e-5) << "the height map keeps its place";
@@ -747,7 +748,7 @@ TEST_F(NebBatchCommands, RenameFollowsTheDataFileAndRefusesOtherFolders)
     frame->m_nBatchIdx = 1;
 
     m_TextAnswers = {"bc 0 2"};
-    Run(frame, &CNEBFrame::OnBatchFileRename, 6049);
+    Run(frame, &CNEBFrame::OnBatchFileRename, ENebCmd::BatchFileRename);
     EXPECT_TRUE(fs::exists(m_Folder.Path("one/bc00.stl")));
     EXPECT_TRUE(fs::exists(m_Folder.Path("two/bc01.stl")));
     EXPECT_TRUE(fs::exists(c)) << "bc02 was taken";
@@ -770,7 +771,7 @@ TEST_F(NebBatchCommands, RenameFollowsTheDataFileAndRefusesOtherFolders)
     // A separator in the answer changes nothing.
     m_Boxes.clear();
     m_TextAnswers = {"../bc 0 2"};
-    Run(frame, &CNEBFrame::OnBatchFileRename, 6049);
+    Run(frame, &CNEBFrame::OnBatchFileRename, ENebCmd::BatchFileRename);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
     EXPECT_TRUE(fs::exists(m_Folder.Path("one/bc00.stl")));
@@ -786,7 +787,7 @@ TEST_F(NebBatchCommands, RenameFollowsTheDataFileAndRefusesOtherFolders)
         list->m_vBatch.push_back(wxString(p.wstring()));
     m_Boxes.clear();
     m_TextAnswers = {"bc 0 2"};
-    Run(list, &CNEBFrame::OnBatchFileRename, 6049);
+    Run(list, &CNEBFrame::OnBatchFileRename, ENebCmd::BatchFileRename);
     EXPECT_TRUE(fs::exists(m_Folder.Path("many/bc00.txt")));
     EXPECT_TRUE(fs::exists(m_Folder.Path("many/bc100.txt")));
     ASSERT_EQ(m_Boxes.size(), 1u);
@@ -803,19 +804,19 @@ TEST_F(NebBatchCommands, DeleteRemovesTheChosenPositionsAndKeepsTheIndex)
     frame->m_nBatchIdx = frame->ReadBatchFile(4, false);  // f5, which goes
 
     m_TextAnswers = {"Delete"};
-    Run(frame, &CNEBFrame::OnBatchFileDelete, 6050);
+    Run(frame, &CNEBFrame::OnBatchFileDelete, ENebCmd::BatchFileDelete);
     EXPECT_EQ(frame->m_vBatch.size(), 7u);
     EXPECT_TRUE(m_Boxes.empty());
 
     m_TextAnswers = {"delete 9"};
-    Run(frame, &CNEBFrame::OnBatchFileDelete, 6050);
+    Run(frame, &CNEBFrame::OnBatchFileDelete, ENebCmd::BatchFileDelete);
     EXPECT_EQ(frame->m_vBatch.size(), 7u);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "0 source files have been deleted.");
 
     m_Boxes.clear();
     m_TextAnswers = {"delete 3 2"};
-    Run(frame, &CNEBFrame::OnBatchFileDelete, 6050);
+    Run(frame, &CNEBFrame::OnBatchFileDelete, ENebCmd::BatchFileDelete);
     for (int k = 1; k <= 7; ++k)
         EXPECT_EQ(fs::exists(seven[size_t(k - 1)]), k % 2 == 0 || k == 1) << k;
     ASSERT_EQ(frame->m_vBatch.size(), 4u);
@@ -832,14 +833,14 @@ TEST_F(NebBatchCommands, DeleteRemovesTheChosenPositionsAndKeepsTheIndex)
     frame->m_vBatch.push_back(wxString(m_Folder.Path("sub/m.nbs").wstring()));
     frame->m_vBatch.push_back(wxString(m_Folder.Path("sub/n.nbs").wstring()));
     m_TextAnswers = {"delete 5"};
-    Run(frame, &CNEBFrame::OnBatchFileDelete, 6050);
+    Run(frame, &CNEBFrame::OnBatchFileDelete, ENebCmd::BatchFileDelete);
     EXPECT_FALSE(fs::exists(m_Folder.Path("sub/m.nbd")));
     EXPECT_FALSE(fs::exists(m_Folder.Path("sub/n.nbs")));
     EXPECT_TRUE(fs::exists(m_Folder.Path("f7.nbd")));
     EXPECT_EQ(frame->m_vBatch.size(), 4u);
 
     m_TextAnswers = {"delete"};
-    Run(frame, &CNEBFrame::OnBatchFileDelete, 6050);
+    Run(frame, &CNEBFrame::OnBatchFileDelete, ENebCmd::BatchFileDelete);
     EXPECT_TRUE(frame->m_vBatch.empty());
     EXPECT_EQ(frame->m_nBatchIdx, -1);
 }
@@ -849,7 +850,7 @@ TEST_F(NebBatchCommands, ListNamesWritesAFolderLineAtEveryChange)
     CNEBFrame* frame = Neb().CreateFrame();
     for (const char* p : {"one/a.stl", "two/b.stl", "one/c.stl"})
         frame->m_vBatch.push_back(wxString(m_Folder.Path(p).wstring()));
-    Run(frame, &CNEBFrame::OnBatchFileList, 6048);
+    Run(frame, &CNEBFrame::OnBatchFileList, ENebCmd::BatchFileList);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "Batch contains 3 files:"));
     EXPECT_EQ(CountLogged(wxString(m_Folder.Path("one").wstring())), 2);
     EXPECT_EQ(CountLogged(wxString(m_Folder.Path("two").wstring())), 1);
@@ -867,7 +868,7 @@ TEST_F(NebBatchCommands, DrawingsAndPointCloudsOneFilePerEntry)
     }
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchExportPtc, 6047);
+    Run(frame, &CNEBFrame::OnBatchExportPtc, ENebCmd::BatchExportPtc);
     for (const char* name : {"a", "b"}) {
         for (const char* ext : {".dxf", ".eps", ".txt"})
             EXPECT_GT(fs::file_size(out / (std::string(name) + ext)), 0u) << name << ext;
@@ -888,14 +889,14 @@ TEST_F(NebBatchCommands, LoadFolderExportStatisticsRename)
     CNEBFrame* frame = Neb().CreateFrame();
     m_DirAnswers = {wxString(m_Folder.Path("scans").wstring())};
     m_ChoiceAnswers = {13};
-    Run(frame, &CNEBFrame::OnBatchLoadFolder, 6036);
+    Run(frame, &CNEBFrame::OnBatchLoadFolder, ENebCmd::BatchLoadFolder);
     ASSERT_EQ(frame->m_vBatch.size(), 3u);
 
     const fs::path out = m_Folder.Path("export");
     fs::create_directory(out);
     m_Answers = {wxYES};
     m_DirAnswers = {wxString(out.wstring())};
-    Run(frame, &CNEBFrame::OnBatchExport, 6045);
+    Run(frame, &CNEBFrame::OnBatchExport, ENebCmd::BatchExportSTL);
     std::set<float> widths;
     for (const char* name : {"Part.stl", "Part_2.stl", "other.stl"}) {
         const std::vector<float> t = ReadBatchSTL(out / name);
@@ -907,11 +908,11 @@ TEST_F(NebBatchCommands, LoadFolderExportStatisticsRename)
     }
     EXPECT_EQ(widths, (std::set<float>{2, 3, 4}));
 
-    Run(frame, &CNEBFrame::OnBatchMeshStat, 6052);
+    Run(frame, &CNEBFrame::OnBatchMeshStat, ENebCmd::BatchMeshStat);
     EXPECT_EQ(CountLogged("\t1\t1\t"), 3);
 
     m_TextAnswers = {"bc 0 2"};
-    Run(frame, &CNEBFrame::OnBatchFileRename, 6049);
+    Run(frame, &CNEBFrame::OnBatchFileRename, ENebCmd::BatchFileRename);
     int renamed = 0;
     for (const wxString& entry : frame->m_vBatch) {
         EXPECT_TRUE(fs::exists(BatchPathOf(entry))) << entry;

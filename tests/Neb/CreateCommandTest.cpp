@@ -14,6 +14,7 @@
 #include "Foundation/Token.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "PictureLoader.h"
 #include "Shell/ShellFixture.h"
@@ -194,7 +195,7 @@ TEST_F(NebCreateCommands, CylinderDefaultsAreStoredExactly)
 {
     CNEBFrame* frame = Window(false);
     m_TextAnswers = {"10 5"};
-    Run(frame, &CNEBFrame::OnFileCreate, 6008);
+    Run(frame, &CNEBFrame::OnFileCreate, ENebCmd::FileCreateCylinder);
     CNebFile& doc = frame->m_NebFile;
     ASSERT_EQ(doc.NebCount(), 1);
     EXPECT_EQ(Floats(doc.XPtr(0), doc.XByteSize(0)), (std::vector<float>{0, 0, 0, 0, 10, 0, 5, 72, 0}));
@@ -208,12 +209,12 @@ TEST_F(NebCreateCommands, CylinderDefaultsAreStoredExactly)
     EXPECT_EQ(Neb().GetFrameCount(), 1) << "an empty window receives the figure";
 
     m_TextAnswers = {"20 5"};
-    Run(frame, &CNEBFrame::OnFileCreate, 6010);
+    Run(frame, &CNEBFrame::OnFileCreate, ENebCmd::FileCreateTorus);
     ASSERT_EQ(Neb().GetFrameCount(), 2) << "a window with figures keeps them";
     CNebFile& torus = Neb().GetFramePtr(1)->m_NebFile;
     EXPECT_EQ(Floats(torus.XPtr(0), torus.XByteSize(0)), (std::vector<float>{0, 0, 0, 0, 1, 0, 20, 72, 5}));
 
-    Run(frame, &CNEBFrame::OnFileCreate, 6009);  // the prompt is cancelled
+    Run(frame, &CNEBFrame::OnFileCreate, ENebCmd::FileCreateSphere);  // the prompt is cancelled
     EXPECT_EQ(Neb().GetFrameCount(), 2);
 }
 
@@ -222,7 +223,7 @@ TEST_F(NebCreateCommands, PictureCommandsFillANewWindowWithClearedFloats)
     CNEBFrame* frame = Window(true);
     m_FileAnswers.push_back(wxArrayString(1, Picture("ramp.png", 6, 5)));
     m_TextAnswers = {"-3 2"};  // a height not above 0 becomes 1
-    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, 6011);
+    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, ENebCmd::FileCreateImgTo3DImageToCylinder);
     ASSERT_EQ(Neb().GetFrameCount(), 2);
     EXPECT_EQ(frame->m_NebFile.NebCount(), 1) << "the issuing window keeps its figure";
     CNEBFrame* target = Neb().GetFramePtr(1);
@@ -242,7 +243,7 @@ TEST_F(NebCreateCommands, PictureCommandsFillANewWindowWithClearedFloats)
 
     m_FileAnswers.push_back(wxArrayString(1, Picture("ball.png", 7, 7)));
     m_TextAnswers = {"0"};
-    Run(target, &CNEBFrame::OnFileCreateImgTo3D, 6012);
+    Run(target, &CNEBFrame::OnFileCreateImgTo3D, ENebCmd::FileCreateImgTo3DImageToSphere);
     ASSERT_EQ(Neb().GetFrameCount(), 3);
     CNebFile& sphere = Neb().GetFramePtr(2)->m_NebFile;
     ASSERT_EQ(sphere.NebCount(), 1);
@@ -256,15 +257,15 @@ TEST_F(NebCreateCommands, PicturesThatMakeNothingChangeNothing)
     CNEBFrame* frame = Window(false);
     m_FileAnswers.push_back(wxArrayString(1, Picture("line.png", 8, 1)));
     m_TextAnswers = {"10 5"};
-    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, 6011);
+    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, ENebCmd::FileCreateImgTo3DImageToCylinder);
     EXPECT_TRUE(frame->IsEmpty());
     m_FileAnswers.push_back(wxArrayString(1, Picture("tiny.png", 4, 4)));
     m_TextAnswers = {"10"};
-    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, 6012);
+    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, ENebCmd::FileCreateImgTo3DImageToSphere);
     EXPECT_TRUE(frame->IsEmpty());
 
     m_FileAnswers.push_back(wxArrayString(1, wxString(m_Folder.Path("none.png").wstring())));
-    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, 6012);
+    Run(frame, &CNEBFrame::OnFileCreateImgTo3D, ENebCmd::FileCreateImgTo3DImageToSphere);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to open: "));
     EXPECT_EQ(m_Prompts.back(), "Open image") << "no radius is asked for an unreadable picture";
     EXPECT_EQ(Neb().GetFrameCount(), 1);

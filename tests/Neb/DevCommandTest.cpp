@@ -13,6 +13,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebDev.h"
 #include "Shell/ShellFixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
 
     // 6226: one file is refused before the threshold is asked.
     m_FileAnswers.push_back(DevWindowFiles(folder, {"a.stl"}));
-    Command(frame, &CNEBFrame::OnDevPtcDist, 6226);
+    Command(frame, &CNEBFrame::OnDevPtcDist, ENebCmd::DevPtcDist);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Please select two STL files for comparison.");
     EXPECT_EQ(m_Boxes[0].caption, "Message");
@@ -74,7 +75,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     ASSERT_TRUE(SaveSTL(folder.WPath("b.stl").c_str(), b.data(), int(b.size())));
     m_FileAnswers.push_back(DevWindowFiles(folder, {"a.stl", "b.stl"}));
     m_TextAnswers = {"2"};
-    Command(frame, &CNEBFrame::OnDevPtcDist, 6226);
+    Command(frame, &CNEBFrame::OnDevPtcDist, ENebCmd::DevPtcDist);
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[1].message,
               "95% mean distance: 10.000000.\n\nMaximum of 95% mean distance: 20.000000.\n\nMinimum of 95% mean "
@@ -82,7 +83,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
               "are less than 2.000000");
     // An unreadable second file.
     m_FileAnswers.push_back(DevWindowFiles(folder, {"a.stl", "none.stl"}));
-    Command(frame, &CNEBFrame::OnDevPtcDist, 6226);
+    Command(frame, &CNEBFrame::OnDevPtcDist, ENebCmd::DevPtcDist);
     ASSERT_EQ(m_Boxes.size(), 3u);
     EXPECT_EQ(m_Boxes[2].message, "Fail to read STL files.");
 
@@ -91,7 +92,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     std::ofstream(folder.Path("two.txt")) << "3 2 3 4 5\n2 b c d e f g h i j k\n";
     m_FileAnswers.push_back(DevWindowFiles(folder, {"one.txt", "missing.txt", "two.txt"}));
     m_FileAnswers.push_back(DevWindowFiles(folder, {"joined.txt"}));
-    Command(frame, &CNEBFrame::OnDevCombine, 6228);
+    Command(frame, &CNEBFrame::OnDevCombine, ENebCmd::DevCombine);
     EXPECT_EQ(DevWindowText(folder.Path("joined.txt")), "1 2 3 4 5 6 7 8 9 10 11\n2 b c d e f g h i j k\n");
 
     // 6230: two frames seen by four cameras; fewer than 13 tokens is an error.
@@ -116,13 +117,13 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     std::ofstream(folder.Path("bad.txt")) << "header\n1 2 3\n";
     m_FileAnswers.push_back(DevWindowFiles(folder, {"cam0.txt", "cam1.txt", "cam2.txt", "cam3.txt"}));
     m_DirAnswers = {wxString(spheres.wstring())};
-    Command(frame, &CNEBFrame::OnDevXML, 6230);
+    Command(frame, &CNEBFrame::OnDevXML, ENebCmd::DevXML);
     ASSERT_EQ(m_Boxes.size(), 4u);
     EXPECT_EQ(m_Boxes[3].message, "Done.");
     EXPECT_EQ(DevWindowText(spheres / "file_1.txt").rfind("QOR_SPHERE\n", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(spheres / "file_2.txt"));
     m_FileAnswers.push_back(DevWindowFiles(folder, {"cam0.txt", "bad.txt"}));
-    Command(frame, &CNEBFrame::OnDevXML, 6230);
+    Command(frame, &CNEBFrame::OnDevXML, ENebCmd::DevXML);
     ASSERT_EQ(m_Boxes.size(), 5u);
     EXPECT_EQ(m_Boxes[4].message, "Error.");
 
@@ -131,7 +132,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     ASSERT_TRUE(SaveSTL(folder.WPath("box.stl").c_str(), box.data(), int(box.size())));
     m_FileAnswers.push_back(DevWindowFiles(folder, {"box.stl"}));
     testing::internal::CaptureStdout();
-    Command(frame, &CNEBFrame::OnDevSphere, 6231);
+    Command(frame, &CNEBFrame::OnDevSphere, ENebCmd::DevSphere);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("Time: ", 0), 0u);
     EXPECT_EQ(printed.substr(printed.find(" ms\n")), " ms\nQOR_SPHERE\n");
@@ -142,7 +143,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
         m_NumberAnswers = {1};
         m_DirAnswers = {wxString(folder.WPath(run))};
         testing::internal::CaptureStdout();
-        Command(frame, &CNEBFrame::OnDevPackCb, 6225);
+        Command(frame, &CNEBFrame::OnDevPackCb, ENebCmd::DevPackCb);
         EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Time: ", 0), 0u);
     }
     EXPECT_EQ(m_NumberCaptions.back(), "Seed");
@@ -155,7 +156,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     // 6227: the window is emptied and hands over to the canvas; Escape ends the test.
     frame->m_DispMgr.AddPoint(CPt2D<double>(5, 5), 1, 4.0f, SColor(0, 0, 0), true);
     testing::internal::CaptureStdout();
-    Command(frame, &CNEBFrame::OnDevPatRan, 6227);
+    Command(frame, &CNEBFrame::OnDevPatRan, ENebCmd::DevPatRan);
     Pump();
     EXPECT_EQ(frame->GetClientSize(), wxSize(600, 500));
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 1);

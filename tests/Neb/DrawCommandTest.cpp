@@ -12,6 +12,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebDraw.h"
 #include "Shape/DlgShape.h"
 #include "Shape/GroupDisp.h"
@@ -105,7 +106,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6218));
 
     // Point: the canvas asks for it, the creating items wait, a click places it after the colour.
-    Command(frame, &CNEBFrame::OnDrawCreate, 6192);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreatePoint);
     EXPECT_EQ(view->m_Message->GetText(), "Input point [Point]");
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6208));
@@ -125,14 +126,14 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     EXPECT_TRUE(point->IsDragEnabled());
 
     // Rectangle by two clicks; a cancelled colour leaves no shape at all.
-    Command(frame, &CNEBFrame::OnDrawCreate, 6195);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateRectangle);
     EXPECT_EQ(view->m_Message->GetText(), "Input rectangle [Rectangle]");
     DrawTestClick(view, 100, 100);
     DrawTestClick(view, 200, 150);
     Pump();
     EXPECT_EQ(shapes.GetCount(), 1);
     EXPECT_EQ(m_ColourStarts.size(), 2u);
-    Command(frame, &CNEBFrame::OnDrawCreate, 6195);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateRectangle);
     m_ColourAnswers = {wxColour(0, 0, 255)};
     DrawTestClick(view, 100, 100);
     DrawTestClick(view, 200, 150);
@@ -150,7 +151,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     m_ColourAnswers = {wxColour(1, 2, 3)};
     m_TextAnswers = {"Hello"};
     m_FontAnswers = {wxFont(18, wxFONTFAMILY_ROMAN, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_BOLD, true, "Liberation Serif")};
-    Command(frame, &CNEBFrame::OnDrawCreate, 6204);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateText);
     ASSERT_EQ(shapes.GetCount(), 3);
     ASSERT_EQ(m_FontStarts.size(), 1u);
     EXPECT_EQ(m_FontStarts[0].GetPointSize(), 24);
@@ -168,7 +169,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     // An empty text ends the command.
     m_ColourAnswers = {wxColour(1, 2, 3)};
     m_TextAnswers.clear();
-    Command(frame, &CNEBFrame::OnDrawCreate, 6204);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateText);
     EXPECT_EQ(shapes.GetCount(), 3);
 
     // Rescale about the box centre; "2" alone is refused.
@@ -176,12 +177,12 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6218));
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawUngroup, 6211));
     m_TextAnswers = {"2"};
-    Command(frame, &CNEBFrame::OnDrawSelRescale, 6218);
+    Command(frame, &CNEBFrame::OnDrawSelRescale, ENebCmd::DrawSelRescale);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
     EXPECT_EQ(m_Boxes[0].caption, "Rescale");
     m_TextAnswers = {"2 2"};
-    Command(frame, &CNEBFrame::OnDrawSelRescale, 6218);
+    Command(frame, &CNEBFrame::OnDrawSelRescale, ENebCmd::DrawSelRescale);
     const CRect<double> grown = rect->BoundingRect();
     EXPECT_DOUBLE_EQ(grown.left, 50);
     EXPECT_DOUBLE_EQ(grown.top, 75);
@@ -191,7 +192,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     const int lineAt = shapes.AddLine(CLine2D<double>(CPt2D<double>(10, 10), CPt2D<double>(30, 50)), SColor(0, 0, 0), true);
     shapes.SetSel(lineAt);
     m_TextAnswers = {"-1 1"};
-    Command(frame, &CNEBFrame::OnDrawSelRescale, 6218);
+    Command(frame, &CNEBFrame::OnDrawSelRescale, ENebCmd::DrawSelRescale);
     CLine2D<double> mirrored;
     ASSERT_TRUE(shapes.GetLine(lineAt, &mirrored));
     EXPECT_EQ(mirrored.start, CPt2D<double>(30, 10));
@@ -202,58 +203,58 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     const CShape* first = shapes.GetPtr(0);
     const CShape* last = shapes.GetPtr(2);
     shapes.SetSel(0);
-    Command(frame, &CNEBFrame::OnDrawSel, 6215);
+    Command(frame, &CNEBFrame::OnDrawSel, ENebCmd::DrawSelMoveToFront);
     EXPECT_EQ(shapes.GetPtr(2), first);
     shapes.SetSel(2);
-    Command(frame, &CNEBFrame::OnDrawSel, 6216);
+    Command(frame, &CNEBFrame::OnDrawSel, ENebCmd::DrawSelMoveToBack);
     EXPECT_EQ(shapes.GetPtr(0), first);
     EXPECT_EQ(shapes.GetPtr(1), rect);
     EXPECT_EQ(shapes.GetPtr(2), last);
 
     // Deleting the pending creation shape ends the creation without asking a colour.
-    Command(frame, &CNEBFrame::OnDrawCreate, 6198);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateCircle);
     ASSERT_EQ(shapes.GetCount(), 4);
     ASSERT_EQ(frame->m_nInputShape, 3);
     shapes.SetSel(3);
     const size_t colours = m_ColourStarts.size();
-    Command(frame, &CNEBFrame::OnDrawSel, 6214);
+    Command(frame, &CNEBFrame::OnDrawSel, ENebCmd::DrawSelDelete);
     EXPECT_EQ(shapes.GetCount(), 3);
     EXPECT_EQ(frame->m_nInputShape, -1);
     EXPECT_TRUE(view->m_Message->GetText().empty());
     EXPECT_EQ(m_ColourStarts.size(), colours);
     // Deleting another shape while one is pending keeps the pending index on its shape.
-    Command(frame, &CNEBFrame::OnDrawCreate, 6198);
+    Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateCircle);
     shapes.SetSel(0);
-    Command(frame, &CNEBFrame::OnDrawSel, 6214);
+    Command(frame, &CNEBFrame::OnDrawSel, ENebCmd::DrawSelDelete);
     EXPECT_EQ(frame->m_nInputShape, 2);
     EXPECT_EQ(shapes.GetPtr(0), rect);
     frame->EndCreateShape();
     ASSERT_EQ(shapes.GetCount(), 2);
 
     // Group: a rectangle around one shape makes no group, around both a group that ungroups.
-    Command(frame, &CNEBFrame::OnDrawGroup, 6210);
+    Command(frame, &CNEBFrame::OnDrawGroup, ENebCmd::DrawGroup);
     EXPECT_EQ(view->m_Message->GetText(), "Input rectangle [Group]");
     DrawTestClick(view, 40, 70);
     DrawTestClick(view, 260, 180);
     Pump();
     EXPECT_EQ(shapes.GetCount(), 2);
-    Command(frame, &CNEBFrame::OnDrawGroup, 6210);
+    Command(frame, &CNEBFrame::OnDrawGroup, ENebCmd::DrawGroup);
     DrawTestClick(view, 2, 2);
     DrawTestClick(view, static_cast<int>(shapes.GetCanvWidth()) - 2, static_cast<int>(shapes.GetCanvHeight()) - 2);
     Pump();
     ASSERT_EQ(shapes.GetCount(), 1);
     shapes.SetSel(0);
     EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawUngroup, 6211));
-    Command(frame, &CNEBFrame::OnDrawUngroup, 6211);
+    Command(frame, &CNEBFrame::OnDrawUngroup, ENebCmd::DrawUngroup);
     EXPECT_EQ(shapes.GetCount(), 2);
 
     // Rotate, duplicate and the property dialog.
     shapes.SetSel(0);
     m_TextAnswers = {"90"};
-    Command(frame, &CNEBFrame::OnDrawSelRotate, 6219);
-    Command(frame, &CNEBFrame::OnDrawSel, 6213);
+    Command(frame, &CNEBFrame::OnDrawSelRotate, ENebCmd::DrawSelRotate);
+    Command(frame, &CNEBFrame::OnDrawSel, ENebCmd::DrawSelDuplicate);
     EXPECT_EQ(shapes.GetCount(), 3);
-    Command(frame, &CNEBFrame::OnDrawSelProp, 6220);
+    Command(frame, &CNEBFrame::OnDrawSelProp, ENebCmd::DrawSelProp);
     ASSERT_NE(frame->m_pDlgShape, nullptr);
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
     EXPECT_TRUE(frame->m_pDlgShape->IsShown());
@@ -261,14 +262,14 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     // A language switch retitles this window's dialog at once; back to English after.
     frame->m_pDlgShape->SetTitle("stale");
     m_ChoiceAnswers = {6, 5};
-    Command(frame, &CNEBFrame::OnHelpLanguage, 6221);
+    Command(frame, &CNEBFrame::OnHelpLanguage, ENebCmd::HelpLanguage);
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), Neb().m_Text[281]);
-    Command(frame, &CNEBFrame::OnHelpLanguage, 6221);
+    Command(frame, &CNEBFrame::OnHelpLanguage, ENebCmd::HelpLanguage);
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
 
     // Delete all.
     EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawDelAll, 6212));
-    Command(frame, &CNEBFrame::OnDrawDelAll, 6212);
+    Command(frame, &CNEBFrame::OnDrawDelAll, ENebCmd::DrawDelAll);
     EXPECT_EQ(shapes.GetCount(), 0);
     EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6220));
 }
@@ -330,7 +331,7 @@ TEST_F(NebDrawCommands, PicturesGridOfEveryWindowAndCopyTo)
     m_FileAnswers.push_back(wxArrayString());
     m_FileAnswers.back().Add(wxString(folder.WPath("missing.png")));
     m_FileAnswers.back().Add(wxString(folder.WPath("small.flt")));
-    Command(frame, &CNEBFrame::OnDrawImage, 6208);
+    Command(frame, &CNEBFrame::OnDrawImage, ENebCmd::DrawImage);
     ASSERT_EQ(shapes.GetCount(), 1);
     const auto* image = dynamic_cast<const CImgDisp*>(shapes.GetPtr(0));
     ASSERT_NE(image, nullptr);
@@ -343,15 +344,15 @@ TEST_F(NebDrawCommands, PicturesGridOfEveryWindowAndCopyTo)
 
     // Grid spacing reaches every NEB window; a cancelled prompt changes nothing; 0 switches off.
     m_NumberAnswers = {7};
-    Command(frame, &CNEBFrame::OnDrawGrid, 6209);
+    Command(frame, &CNEBFrame::OnDrawGrid, ENebCmd::DrawGrid);
     ASSERT_EQ(m_NumberCaptions.size(), 1u);
     EXPECT_EQ(m_NumberCaptions[0], "Grid spacing");
     EXPECT_EQ(shapes.GetGridSize(), 7);
     EXPECT_EQ(other->m_DispMgr.GetGridSize(), 7);
-    Command(other, &CNEBFrame::OnDrawGrid, 6209);
+    Command(other, &CNEBFrame::OnDrawGrid, ENebCmd::DrawGrid);
     EXPECT_EQ(shapes.GetGridSize(), 7);
     m_NumberAnswers = {0};
-    Command(other, &CNEBFrame::OnDrawGrid, 6209);
+    Command(other, &CNEBFrame::OnDrawGrid, ENebCmd::DrawGrid);
     EXPECT_EQ(shapes.GetGridSize(), 0);
     EXPECT_EQ(other->m_DispMgr.GetGridSize(), 0);
 
@@ -370,7 +371,7 @@ TEST_F(NebDrawCommands, PicturesGridOfEveryWindowAndCopyTo)
         client = now;
     }
     shapes.SetSel(0);
-    Command(frame, &CNEBFrame::OnDrawSelCopyto, 6217);
+    Command(frame, &CNEBFrame::OnDrawSelCopyto, ENebCmd::DrawSelCopyto);
     EXPECT_EQ(other->m_DispMgr.GetCount(), 1);
     Neb().SelectFrame(other);
     Pump();

@@ -17,6 +17,7 @@
 #include "Foundation/Token.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebEdit.h"
 #include "SettingFile.h"
 #include "Shell/ShellFixture.h"
@@ -329,10 +330,10 @@ TEST_F(NebEditCommands, BackgroundColourCarriesOverToANewWindow)
     const std::string kept = EditTestRead(path);
     EditTestWrite(path, "XA_LANGUAGE English\n");
     CNEBFrame* frame = Window(0);
-    Run(frame, &CNEBFrame::OnEditBackground, 6068);  // cancelled
+    Run(frame, &CNEBFrame::OnEditBackground, ENebCmd::EditBackground);  // cancelled
     EXPECT_EQ(EditTestRead(path), "XA_LANGUAGE English\n");
     m_ColourAnswers = {wxColour(10, 200, 77)};
-    Run(frame, &CNEBFrame::OnEditBackground, 6068);
+    Run(frame, &CNEBFrame::OnEditBackground, ENebCmd::EditBackground);
     ASSERT_EQ(m_ColourCaptions.size(), 2u);
     EXPECT_EQ(m_ColourCaptions[1], "Background color");
     const std::string text = EditTestRead(path);
@@ -347,7 +348,7 @@ TEST_F(NebEditCommands, BackgroundColourCarriesOverToANewWindow)
     EXPECT_EQ(int(bk[2] * 255.0f), 77);
     // The chooser starts from the current colour.
     m_ColourAnswers.clear();
-    Run(other, &CNEBFrame::OnEditBackground, 6068);
+    Run(other, &CNEBFrame::OnEditBackground, ENebCmd::EditBackground);
     EXPECT_EQ(m_ColourStarts.back(), wxColour(10, 200, 77));
     if (kept.empty())
         std::remove(WideToUtf8(path).c_str());
@@ -361,31 +362,31 @@ TEST_F(NebEditCommands, TickFontNameSizesAndTransparency)
     frame->m_NebFile.SetTickFontInfo(1, SFontInfo(20, 70, 90, 700, "Other"));
     wxFont chosen(wxFontInfo(13).Family(wxFONTFAMILY_ROMAN).FaceName("Liberation Serif"));
     m_FontAnswers = {chosen};
-    Run(frame, &CNEBFrame::OnEditAxisTickFont, 6071);
+    Run(frame, &CNEBFrame::OnEditAxisTickFont, ENebCmd::EditAxisTickFont);
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(frame->m_NebFile.GetTickFontInfo(n).nPointSize, 13);
         EXPECT_STREQ(frame->m_NebFile.GetTickFontInfo(n).szFace, frame->m_NebFile.GetTickFontInfo(0).szFace);
     }
 
     m_TextAnswers = {"0.05"};
-    Run(frame, &CNEBFrame::OnEditBarwidth, 6134);
+    Run(frame, &CNEBFrame::OnEditBarwidth, ENebCmd::EditBarwidth);
     EXPECT_FLOAT_EQ(frame->m_NebFile.GetBarWidth(), 0.1f);
     m_TextAnswers = {"2"};
-    Run(frame, &CNEBFrame::OnEdit3DTextSize, 6133);
+    Run(frame, &CNEBFrame::OnEdit3DTextSize, ENebCmd::Edit3DTextSize);
     EXPECT_FLOAT_EQ(frame->m_NebFile.Get3DTextSize(), 1.0f);
     m_TextAnswers = {"-1"};
-    Run(frame, &CNEBFrame::OnEdit3DTextSize, 6133);
+    Run(frame, &CNEBFrame::OnEdit3DTextSize, ENebCmd::Edit3DTextSize);
     EXPECT_FLOAT_EQ(frame->m_NebFile.Get3DTextSize(), 0.0f);
 
     // Transparency: an opaque figure prompts 0; 25 gives alpha 0.75.
     m_NumberAnswers = {25};
-    Run(frame, &CNEBFrame::OnEditTransparency, 6137);
+    Run(frame, &CNEBFrame::OnEditTransparency, ENebCmd::EditTransparency);
     EXPECT_FLOAT_EQ(frame->m_NebFile.GetAlpha(), 0.75f);
 
     // Colour-bar size: refused sizes show "Wrong parameters" and keep the old size.
     m_TextAnswers = {"15 200", "1001 10"};
-    Run(frame, &CNEBFrame::OnEditColorbar, 6074);
-    Run(frame, &CNEBFrame::OnEditColorbar, 6074);
+    Run(frame, &CNEBFrame::OnEditColorbar, ENebCmd::EditColorbarSize);
+    Run(frame, &CNEBFrame::OnEditColorbar, ENebCmd::EditColorbarSize);
     EXPECT_EQ(frame->m_NebFile.GetSharedInfo().colorbarSize.width, 15);
     EXPECT_EQ(frame->m_NebFile.GetSharedInfo().colorbarSize.height, 200);
     ASSERT_FALSE(m_Boxes.empty());
@@ -394,7 +395,7 @@ TEST_F(NebEditCommands, TickFontNameSizesAndTransparency)
 
     // Renaming the only figure retitles the window; with two figures only the name changes.
     m_TextAnswers = {"Sales"};
-    Run(frame, &CNEBFrame::OnEditName, 6135);
+    Run(frame, &CNEBFrame::OnEditName, ENebCmd::EditName);
     EXPECT_EQ(frame->m_NebFile.GetNebName(), "Sales");
     EXPECT_EQ(frame->GetTitle(), "Sales");
     SNebHeader h;
@@ -402,7 +403,7 @@ TEST_F(NebEditCommands, TickFontNameSizesAndTransparency)
     h.nYCount = 1;
     frame->m_NebFile.AddNeb(h);
     m_TextAnswers = {"Costs"};
-    Run(frame, &CNEBFrame::OnEditName, 6135);
+    Run(frame, &CNEBFrame::OnEditName, ENebCmd::EditName);
     EXPECT_EQ(frame->GetTitle(), "Sales");
 }
 
@@ -412,7 +413,7 @@ TEST_F(NebEditCommands, PointColourSizeAndTexture)
     CNEBFrame* frame = Window(NebHeightMap);
     frame->m_NebFile.EnablePoint(true);
     m_ColourAnswers = {wxColour(255, 0, 0)};
-    Run(frame, &CNEBFrame::OnEditPoint, 6088);
+    Run(frame, &CNEBFrame::OnEditPoint, ENebCmd::EditPointSolidColor);
     float c[3];
     frame->m_NebFile.GetPointColor(c);
     EXPECT_EQ(c[0], 1.0f);
@@ -420,10 +421,10 @@ TEST_F(NebEditCommands, PointColourSizeAndTexture)
     EXPECT_EQ(m_ColourCaptions.back(), "Point color");
     const float size = frame->m_NebFile.GetPointSize();
     m_NumberAnswers = {long(size + 0.5f)};
-    Run(frame, &CNEBFrame::OnEditPoint, 6098);
+    Run(frame, &CNEBFrame::OnEditPoint, ENebCmd::EditPointSize);
     EXPECT_EQ(frame->m_NebFile.GetPointSize(), size);
     m_NumberAnswers = {12};
-    Run(frame, &CNEBFrame::OnEditPoint, 6098);
+    Run(frame, &CNEBFrame::OnEditPoint, ENebCmd::EditPointSize);
     EXPECT_EQ(frame->m_NebFile.GetPointSize(), 12.0f);
 
     QOR::Test::TempFolder folder("wexlo-neb-edit");
@@ -434,7 +435,7 @@ TEST_F(NebEditCommands, PointColourSizeAndTexture)
     frame->m_NebFile.SetSurfColorTable(7);
     m_FileAnswers.push_back(wxArrayString());
     m_FileAnswers.back().Add(wxString::FromUTF8(bad));
-    Run(frame, &CNEBFrame::OnEditTex, 6126);
+    Run(frame, &CNEBFrame::OnEditTex, ENebCmd::EditTexOpenImage);
     EXPECT_FALSE(frame->m_NebFile.HasTexture());
     EXPECT_TRUE(frame->m_NebFile.IsEdgeEnabled());
     EXPECT_EQ(frame->m_NebFile.GetSurfColorTable(), 7);
@@ -444,7 +445,7 @@ TEST_F(NebEditCommands, PointColourSizeAndTexture)
     int posted = 0;
     volume->Bind(wxEVT_MENU, [&posted](wxCommandEvent&) { ++posted; }, 6128);
     const size_t asked = m_ColourCaptions.size();
-    Run(volume, &CNEBFrame::OnEditSurf, 6124);
+    Run(volume, &CNEBFrame::OnEditSurf, ENebCmd::EditSurfSolidColor);
     Pump();
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(m_ColourCaptions.size(), asked);

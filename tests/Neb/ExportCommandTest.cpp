@@ -18,6 +18,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "Scene/MeshCheck.h"
 #include "Shape/RectDisp.h"
@@ -104,7 +105,7 @@ TEST_F(NebExportCommands, PNGHoldsTheCanvasAsShownTopRowFirst)
     frame->Refresh();
     Pump();
     AnswerFile(m_Folder.Path("canvas"));  // no extension: png is added
-    Run(frame, &CNEBFrame::OnFileExport, 6028);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportPNG);
     wxImage picture;
     ASSERT_TRUE(picture.LoadFile(wxString(m_Folder.Path("canvas.png").wstring()), wxBITMAP_TYPE_PNG));
     const wxSize size = frame->m_pView->GetClientSize();
@@ -127,24 +128,24 @@ TEST_F(NebExportCommands, ExtensionsAndQualityOfThePictures)
 {
     CNEBFrame* frame = BoxWindow();
     AnswerFile(m_Folder.Path("view.tiff"));
-    Run(frame, &CNEBFrame::OnFileExport, 6030);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportTIFF);
     EXPECT_TRUE(fs::exists(m_Folder.Path("view.tif")));
     EXPECT_FALSE(fs::exists(m_Folder.Path("view.tiff")));
 
     AnswerFile(m_Folder.Path("cancelled.jpg"));
-    Run(frame, &CNEBFrame::OnFileExport, 6026);  // the quality prompt is cancelled
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportJPEG);  // the quality prompt is cancelled
     EXPECT_FALSE(fs::exists(m_Folder.Path("cancelled.jpg")));
     EXPECT_EQ(m_NumberCaptions, (std::vector<wxString>{"JPEG qualtiy"}));
 
     m_FileAnswers.clear();
     m_NumberAnswers = {75};
     AnswerFile(m_Folder.Path("view.jpg"));
-    Run(frame, &CNEBFrame::OnFileExport, 6026);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportJPEG);
     wxImage picture;
     EXPECT_TRUE(picture.LoadFile(wxString(m_Folder.Path("view.jpg").wstring()), wxBITMAP_TYPE_JPEG));
 
     AnswerFile(m_Folder.Path("missing") / "view.bmp");
-    Run(frame, &CNEBFrame::OnFileExport, 6023);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportBMP);
     ASSERT_FALSE(m_Boxes.empty()) << "a failed write is said";
     EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: ")) << m_Boxes.back().message;
 }
@@ -156,7 +157,7 @@ TEST_F(NebExportCommands, LockedSTLAsksForTheLockAndIsClosed)
 
     m_TextAnswers = {"abcD"};
     AnswerFile(m_Folder.Path("wrong.stl"));
-    Run(frame, &CNEBFrame::OnFileExport, 6029);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportSTL);
     EXPECT_FALSE(fs::exists(m_Folder.Path("wrong.stl")));
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong password.");
@@ -165,7 +166,7 @@ TEST_F(NebExportCommands, LockedSTLAsksForTheLockAndIsClosed)
     m_FileAnswers.clear();
     m_TextAnswers = {"abcd"};
     AnswerFile(m_Folder.Path("box"));
-    Run(frame, &CNEBFrame::OnFileExport, 6029);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportSTL);
     const fs::path stl = m_Folder.Path("box.stl");
     const std::vector<float> triangles = StlTriangles(stl);
     ASSERT_EQ(triangles.size(), 12u * 9u);
@@ -180,7 +181,7 @@ TEST_F(NebExportCommands, STLOfNothingSaysSo)
 {
     CNEBFrame* frame = Neb().CreateFrame();
     AnswerFile(m_Folder.Path("empty.stl"));
-    Run(frame, &CNEBFrame::OnFileExport, 6029);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportSTL);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "No STL data available.");
     EXPECT_EQ(m_Boxes[0].caption, "STL");
@@ -190,11 +191,11 @@ TEST_F(NebExportCommands, DrawingsPassTheirReaders)
 {
     CNEBFrame* frame = BoxWindow();
     AnswerFile(m_Folder.Path("view.dxf"));
-    Run(frame, &CNEBFrame::OnFileExport, 6024);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportDXF);
     AnswerFile(m_Folder.Path("view.eps"));
-    Run(frame, &CNEBFrame::OnFileExport, 6025);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportEPS);
     AnswerFile(m_Folder.Path("view.obj"));
-    Run(frame, &CNEBFrame::OnFileExport, 6027);
+    Run(frame, &CNEBFrame::OnFileExport, ENebCmd::FileExportOBJ);
     ASSERT_TRUE(fs::exists(m_Folder.Path("view.dxf")));
     ASSERT_TRUE(fs::exists(m_Folder.Path("view.eps")));
     EXPECT_GT(fs::file_size(m_Folder.Path("view.obj")), 0u);
@@ -210,13 +211,13 @@ TEST_F(NebExportCommands, RegularisedCloudOfABoxLiesOnItsFaces)
 {
     CNEBFrame* frame = BoxWindow();
     m_TextAnswers = {"0"};
-    Run(frame, &CNEBFrame::OnFileExportRegPtc, 6032);
+    Run(frame, &CNEBFrame::OnFileExportRegPtc, ENebCmd::FileExportRegPtc);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
 
     m_TextAnswers = {"1"};
     AnswerFile(m_Folder.Path("cloud.txt"));
-    Run(frame, &CNEBFrame::OnFileExportRegPtc, 6032);
+    Run(frame, &CNEBFrame::OnFileExportRegPtc, ENebCmd::FileExportRegPtc);
     std::ifstream in(m_Folder.Path("cloud.txt"));
     std::string line;
     int points = 0;
@@ -240,7 +241,7 @@ TEST_F(NebExportCommands, MultiviewWritesNumberedPicturesAndTurnsTheView)
     frame->m_NebFile.SetYAngle(0);
     m_TextAnswers = {"4 90"};
     AnswerFile(m_Folder.Path("View.png"));
-    Run(frame, &CNEBFrame::OnFileMultiview, 6033);
+    Run(frame, &CNEBFrame::OnFileMultiview, ENebCmd::FileMultiview);
     for (int k = 1; k <= 4; ++k)
         EXPECT_TRUE(fs::exists(m_Folder.Path("View_" + std::to_string(k) + ".png"))) << k;
     EXPECT_FALSE(fs::exists(m_Folder.Path("View_5.png")));
@@ -254,7 +255,7 @@ TEST_F(NebExportCommands, MultiviewWritesNumberedPicturesAndTurnsTheView)
     m_nProgressAbortAt = 3;
     m_TextAnswers = {"10 36"};
     AnswerFile(m_Folder.Path("Ten.png"));
-    Run(frame, &CNEBFrame::OnFileMultiview, 6033);
+    Run(frame, &CNEBFrame::OnFileMultiview, ENebCmd::FileMultiview);
     EXPECT_TRUE(fs::exists(m_Folder.Path("Ten_01.png")));
     EXPECT_TRUE(fs::exists(m_Folder.Path("Ten_03.png")));
     EXPECT_FALSE(fs::exists(m_Folder.Path("Ten_04.png")));

@@ -17,6 +17,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Shape/RectDisp.h"
 #include "Shell/ShellFixture.h"
 #include "ShellDialogs.h"
@@ -194,7 +195,7 @@ TEST_F(NebFileCommands, MergeOfTwoPickedWindowsKeepsTheFirstsShapesAndView)
     second->m_NebFile.GetSharedInfo().bAxis = true;
     CNEBFrame* requester = Window(false);
 
-    Run(requester, &CNEBFrame::OnFileMerge, 6003);
+    Run(requester, &CNEBFrame::OnFileMerge, ENebCmd::FileMerge);
     EXPECT_TRUE(Neb().IsSelecting());
     Neb().SelectFrame(first);
     Neb().SelectFrame(second);
@@ -211,7 +212,7 @@ TEST_F(NebFileCommands, MergeOfTwoPickedWindowsKeepsTheFirstsShapesAndView)
     EXPECT_EQ(second->m_NebFile.NebCount(), 1);
 
     // A picked window that holds figures gets the result in a new window.
-    Run(first, &CNEBFrame::OnFileMerge, 6003);
+    Run(first, &CNEBFrame::OnFileMerge, ENebCmd::FileMerge);
     Neb().SelectFrame(first);
     Neb().SelectFrame(second);
     Pump();
@@ -226,7 +227,7 @@ TEST_F(NebFileCommands, MergeRefusesALockedOperand)
     CNEBFrame* second = Window(true);
     second->m_NebFile.SetPassword(0x64636261);
     CNEBFrame* requester = Window(false);
-    Run(requester, &CNEBFrame::OnFileMerge, 6003);
+    Run(requester, &CNEBFrame::OnFileMerge, ENebCmd::FileMerge);
     Neb().SelectFrame(first);
     Neb().SelectFrame(second);
     m_Boxes.clear();
@@ -266,7 +267,7 @@ TEST_F(NebFileCommands, SetPasswordKeepsTheFourCharacterRule)
         frame->m_NebFile.SetPassword(c.before);
         m_Boxes.clear();
         m_TextAnswers.assign(c.answers.begin(), c.answers.end());
-        Run(frame, &CNEBFrame::OnFileSetPassword, 6004);
+        Run(frame, &CNEBFrame::OnFileSetPassword, ENebCmd::FileSetPassword);
         EXPECT_EQ(frame->m_NebFile.GetPassword(), c.after);
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].message, c.box);
@@ -463,7 +464,7 @@ TEST_F(NebFileCommands, ExitAllStopsAtTheFirstWindowThatStays)
     ASSERT_TRUE(image && first->IsModified() && second->IsModified());
 
     m_Answers = {wxCANCEL};
-    Command(empty, ID_NEB_FILE_EXIT_ALL);
+    Command(empty, ENebCmd::FileExitAll);
     EXPECT_TRUE(m_Boxes.empty()) << "the round starts once the command has returned";
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), 0);
@@ -474,7 +475,7 @@ TEST_F(NebFileCommands, ExitAllStopsAtTheFirstWindowThatStays)
     EXPECT_EQ(m_Boxes[0].parent, first);
 
     m_Answers = {wxNO, wxNO};
-    Command(second, ID_NEB_FILE_EXIT_ALL);
+    Command(second, ENebCmd::FileExitAll);
     Pump();
     EXPECT_EQ(Neb().GetFrameCount(), 0);
     EXPECT_EQ(m_Boxes.size(), 3u);
@@ -505,13 +506,13 @@ TEST_F(NebFileCommands, CloseAsksAboutEveryChangeTheFigureFileKeeps)
          [](CNEBFrame* f) { f->m_DispMgr.Add(new CRectDisp(CRect<double>(5, 5, 9, 9), SColor(0, 0, 255), false)); }},
         {"a moved shape", true, [](CNEBFrame* f) { f->m_DispMgr.GetPtr(0)->Offset(CPt2D<double>(3, 0)); }},
         {"a recoloured shape", true, [](CNEBFrame* f) { f->m_DispMgr.GetPtr(0)->SetColor(SColor(0, 255, 0)); }},
-        {"all shapes deleted", true, [](CNEBFrame* f) { Run(f, &CNEBFrame::OnDrawDelAll, 6212); }},
+        {"all shapes deleted", true, [](CNEBFrame* f) { Run(f, &CNEBFrame::OnDrawDelAll, ENebCmd::DrawDelAll); }},
         {"a figure renamed", true,
          [this](CNEBFrame* f) {
              m_TextAnswers = {"renamed"};
-             Run(f, &CNEBFrame::OnEditName, 6135);
+             Run(f, &CNEBFrame::OnEditName, ENebCmd::EditName);
          }},
-        {"the axis hidden", true, [](CNEBFrame* f) { Run(f, &CNEBFrame::OnEditAxisSH, 6069); }},
+        {"the axis hidden", true, [](CNEBFrame* f) { Run(f, &CNEBFrame::OnEditAxisSH, ENebCmd::EditAxisSH); }},
         {"the window resized", false, [](CNEBFrame* f) { f->SetClientSize(f->GetClientSize() + wxSize(60, 40)); }},
         {"the view turned and zoomed", false,
          [](CNEBFrame* f) {

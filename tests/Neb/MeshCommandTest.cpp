@@ -20,6 +20,7 @@
 #include "Mesh/StlFile.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebMesh.h"
 #include "Scene/GLShape.h"
 #include "Scene/MeshCheck.h"
@@ -369,7 +370,7 @@ TEST_F(NebMeshCommands, ProcessingResultsGoToNewWindowsTitledWithTheLabel)
     const int before = Neb().GetFrameCount();
 
     m_TextAnswers.push_back("10,cylinder");
-    Run(frame, &CNEBFrame::OnMeshProc, 6164);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcBox);
     ASSERT_EQ(Neb().GetFrameCount(), before + 1);
     CNEBFrame* result = Latest();
     EXPECT_EQ(result->GetTitle(), "part_Box");
@@ -385,15 +386,15 @@ TEST_F(NebMeshCommands, ProcessingResultsGoToNewWindowsTitledWithTheLabel)
     EXPECT_FALSE(frame->IsModified());
 
     // Reverse turns every triangle over.
-    Run(frame, &CNEBFrame::OnMeshProc, 6170);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcReverse);
     EXPECT_EQ(Latest()->GetTitle(), "part_Reverse");
     EXPECT_NEAR(MeshTestVolume(SceneTriangles(Latest())), -1200, 1e-3);
 
     // Cancelled answers do nothing; refusals show the failure and open nothing.
     const int count = Neb().GetFrameCount();
-    Run(frame, &CNEBFrame::OnMeshProc, 6166);  // no answer: cancelled
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcHollow);  // no answer: cancelled
     m_TextAnswers.push_back("0");
-    Run(frame, &CNEBFrame::OnMeshProc, 6171);  // densify to no length
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcDensify);  // densify to no length
     EXPECT_EQ(Neb().GetFrameCount(), count);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to densify the mesh.");
@@ -406,7 +407,7 @@ TEST_F(NebMeshCommands, RepairOutcomes)
     AddMeshTestBox(&closed, 0, 0, 0, 4, 4, 4);
     CNEBFrame* frame = Window(closed);
     const int before = Neb().GetFrameCount();
-    Run(frame, &CNEBFrame::OnMeshProc, 6169);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcRepair);
     EXPECT_EQ(Neb().GetFrameCount(), before);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "No holes found on the mesh.");
@@ -416,7 +417,7 @@ TEST_F(NebMeshCommands, RepairOutcomes)
     std::vector<float> open(closed.begin(), closed.end() - 9);
     CNEBFrame* holed = Window(open);
     m_Boxes.clear();
-    Run(holed, &CNEBFrame::OnMeshProc, 6169);
+    Run(holed, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcRepair);
     EXPECT_TRUE(m_Boxes.empty());
     ASSERT_EQ(Neb().GetFrameCount(), before + 2);
     const std::vector<float> repaired = SceneTriangles(Latest());
@@ -434,7 +435,7 @@ TEST_F(NebMeshCommands, DepthMapOpensAVYWindowWithTheDepths)
     CNEBFrame* frame = Window(model);
     const int vyBefore = VY().GetFrameCount();
     m_TextAnswers.push_back("-z 600");
-    Run(frame, &CNEBFrame::OnMeshProc, 6165);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcDepthMap);
     ASSERT_EQ(VY().GetFrameCount(), vyBefore + 1);
     const CFltImg& image = VY().GetFramePtr(vyBefore)->GetImage();
     ASSERT_EQ(image.Width(), 600);
@@ -449,7 +450,7 @@ TEST_F(NebMeshCommands, DepthMapOpensAVYWindowWithTheDepths)
 
     // A width of 0 is refused; a flat model is refused before any prompt.
     m_TextAnswers.push_back("+x 0");
-    Run(frame, &CNEBFrame::OnMeshProc, 6165);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcDepthMap);
     EXPECT_EQ(VY().GetFrameCount(), vyBefore + 1);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
@@ -458,7 +459,7 @@ TEST_F(NebMeshCommands, DepthMapOpensAVYWindowWithTheDepths)
     CNEBFrame* flatFrame = Window(flat);
     m_Prompts.clear();
     m_TextAnswers.push_back("+x 100");
-    Run(flatFrame, &CNEBFrame::OnMeshProc, 6165);
+    Run(flatFrame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcDepthMap);
     EXPECT_TRUE(m_Prompts.empty());
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[1].message, "Failed to generate the depth map.");
@@ -474,7 +475,7 @@ TEST_F(NebMeshCommands, SeparateWritesOnlyFilesItCanAndListsThem)
     CNEBFrame* frame = Window(model);
     const int before = Neb().GetFrameCount();
     m_DirAnswers.push_back(wxString(m_Folder.path.wstring()));
-    Run(frame, &CNEBFrame::OnMeshSeparate, 6173);
+    Run(frame, &CNEBFrame::OnMeshSeparate, ENebCmd::MeshSeparate);
     ASSERT_EQ(Neb().GetFrameCount(), before + 1);
     CNEBFrame* result = Latest();
     ASSERT_EQ(result->m_vBatch.size(), 100u);
@@ -490,7 +491,7 @@ TEST_F(NebMeshCommands, SeparateWritesOnlyFilesItCanAndListsThem)
     // A folder that cannot be written: every failure is counted, no window lists unwritten files.
     m_Boxes.clear();
     m_DirAnswers.push_back("/proc/no-such-folder");
-    Run(frame, &CNEBFrame::OnMeshSeparate, 6173);
+    Run(frame, &CNEBFrame::OnMeshSeparate, ENebCmd::MeshSeparate);
     EXPECT_EQ(Neb().GetFrameCount(), before + 1);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "100 of 100 files could not be written.");
@@ -522,7 +523,7 @@ TEST_F(NebMeshCommands, SingleStepsMessagesAndZeroZ)
     CNEBFrame* frame = Window(model);
     const int before = Neb().GetFrameCount();
 
-    Run(frame, &CNEBFrame::OnMeshMinSupt, 6178);
+    Run(frame, &CNEBFrame::OnMeshMinSupt, ENebCmd::MeshMinSupt);
     EXPECT_EQ(Neb().GetFrameCount(), before);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Change of orientation is not needed.");
@@ -532,7 +533,7 @@ TEST_F(NebMeshCommands, SingleStepsMessagesAndZeroZ)
         SCOPED_TRACE(answer);
         m_Boxes.clear();
         m_TextAnswers.push_back(answer);
-        Run(frame, &CNEBFrame::OnMeshBaseRelief, 6177);
+        Run(frame, &CNEBFrame::OnMeshBaseRelief, ENebCmd::MeshBaseRelief);
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
         EXPECT_TRUE(m_Boxes[0].style & wxICON_ERROR);
@@ -540,7 +541,7 @@ TEST_F(NebMeshCommands, SingleStepsMessagesAndZeroZ)
     EXPECT_EQ(Neb().GetFrameCount(), before);
 
     m_Boxes.clear();
-    Run(frame, &CNEBFrame::OnMeshStat, 6175);
+    Run(frame, &CNEBFrame::OnMeshStat, ENebCmd::MeshStat);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].caption, "Message");
     EXPECT_EQ(m_Boxes[0].parent, nullptr);
@@ -558,7 +559,7 @@ TEST_F(NebMeshCommands, SingleStepsMessagesAndZeroZ)
     mixed->SynScene();
     ASSERT_EQ(mixed->m_Axis.GetChildCount(), 3);
     const CCube<float> mapBefore = mixed->m_Axis.GetChild(0)->BoundingCube();
-    Run(mixed, &CNEBFrame::OnMeshZeroZ, 6176);
+    Run(mixed, &CNEBFrame::OnMeshZeroZ, ENebCmd::MeshZeroZ);
     mixed->SynScene();  // rebuilt from the document: the moves were written back
     const CCube<float> mapAfter = mixed->m_Axis.GetChild(0)->BoundingCube();
     EXPECT_EQ(mapAfter.y0, mapBefore.y0);
@@ -574,10 +575,10 @@ TEST_F(NebMeshCommands, WindowWithoutTrianglesOnlyGetsTheMeshMessage)
 {
     CNEBFrame* frame = Window({});
     const int before = Neb().GetFrameCount();
-    for (int id = 6164; id <= 6172; ++id)
+    for (int id = 6164; id <= ENebCmd::MeshProcSimplify; ++id)
         Run(frame, &CNEBFrame::OnMeshProc, id);
-    Run(frame, &CNEBFrame::OnMeshSeparate, 6173);
-    Run(frame, &CNEBFrame::OnMeshMinSupt, 6178);
+    Run(frame, &CNEBFrame::OnMeshSeparate, ENebCmd::MeshSeparate);
+    Run(frame, &CNEBFrame::OnMeshMinSupt, ENebCmd::MeshMinSupt);
     EXPECT_TRUE(m_Prompts.empty());
     EXPECT_EQ(Neb().GetFrameCount(), before);
     ASSERT_EQ(m_Boxes.size(), 11u);
@@ -609,7 +610,7 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
     ASSERT_EQ(torus.size(), 9000u);
     CNEBFrame* frame = Window(torus);
     m_TextAnswers.push_back("0.3");
-    Run(frame, &CNEBFrame::OnMeshProc, 6172);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcSimplify);
     ASSERT_EQ(Latest()->GetTitle(), "part_Simplify");
     const size_t faces = SceneTriangles(Latest()).size() / 9;
     EXPECT_LE(faces, 300u);
@@ -622,21 +623,21 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
         m_Boxes.clear();
         const int count = Neb().GetFrameCount();
         m_TextAnswers.push_back(typed);
-        Run(frame, &CNEBFrame::OnMeshProc, 6172);
+        Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcSimplify);
         EXPECT_EQ(Neb().GetFrameCount(), count);
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].message, "The ratio must be > 0 and <= 1 and keep at least 4 triangles.");
     }
     m_Boxes.clear();
     m_TextAnswers.push_back("1");
-    Run(frame, &CNEBFrame::OnMeshProc, 6172);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcSimplify);
     EXPECT_TRUE(m_Boxes.empty());
     ASSERT_EQ(Latest()->GetTitle(), "part_Simplify");
     EXPECT_EQ(SceneTriangles(Latest()).size(), torus.size());
     // A torus cannot close with 4 triangles: the result comes with the numbers asked and made.
     m_Boxes.clear();
     m_TextAnswers.push_back("0.004");
-    Run(frame, &CNEBFrame::OnMeshProc, 6172);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcSimplify);
     ASSERT_EQ(Latest()->GetTitle(), "part_Simplify");
     const size_t made = SceneTriangles(Latest()).size() / 9;
     EXPECT_GT(made, 4u);
@@ -649,7 +650,7 @@ TEST_F(NebMeshCommands, SimplifyAndImprintThroughTheWindow)
     AddMeshTestBox(&plate, 0, 0, 0, 80, 50, 10);
     CNEBFrame* plateFrame = Window(plate);
     m_TextAnswers.push_back("AB CD");
-    Run(plateFrame, &CNEBFrame::OnMeshProc, 6167);
+    Run(plateFrame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcImprint);
     ASSERT_EQ(Latest()->GetTitle(), "part_Imprint");
     const std::vector<float> imprinted = SceneTriangles(Latest());
     EXPECT_GT(imprinted.size(), plate.size());
@@ -665,9 +666,9 @@ TEST_F(NebMeshCommands, OffsetsThatRoundToNothingAndReliefHoles)
     CNEBFrame* frame = Window(model);
     const int before = Neb().GetFrameCount();
     m_TextAnswers.push_back("0");
-    Run(frame, &CNEBFrame::OnMeshProc, 6166);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcHollow);
     m_TextAnswers.push_back("0");
-    Run(frame, &CNEBFrame::OnMeshProc, 6168);
+    Run(frame, &CNEBFrame::OnMeshProc, ENebCmd::MeshProcInflateDeflate);
     EXPECT_EQ(Neb().GetFrameCount(), before);
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to hollow the mesh.");
@@ -677,7 +678,7 @@ TEST_F(NebMeshCommands, OffsetsThatRoundToNothingAndReliefHoles)
     // Relief holes in the flat base: the model without its lowest percent, still closed.
     m_Boxes.clear();
     m_TextAnswers.push_back("6 3");
-    Run(frame, &CNEBFrame::OnMeshBaseRelief, 6177);
+    Run(frame, &CNEBFrame::OnMeshBaseRelief, ENebCmd::MeshBaseRelief);
     EXPECT_TRUE(m_Boxes.empty());
     ASSERT_EQ(Neb().GetFrameCount(), before + 1);
     EXPECT_EQ(Latest()->GetTitle(), "part_Base relief hole");

@@ -17,6 +17,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebObject.h"
 #include "Neb/NebView.h"
 #include "Shell/ShellFixture.h"
@@ -200,7 +201,7 @@ TEST_F(NebViewObjectCommands, TransformsMoveTheSelectedOrAllObjects)
     const std::vector<float> a0 = Coords(frame, 0), b0 = Coords(frame, 1);
     ASSERT_FALSE(a0.empty());
     m_TextAnswers = {"1 2.1 0.8"};
-    Run(frame, &CNEBFrame::OnObjectRescale, 6186);
+    Run(frame, &CNEBFrame::OnObjectRescale, ENebCmd::ObjectRescale);
     std::vector<float> a1 = Coords(frame, 0);
     ASSERT_EQ(a1.size(), a0.size());
     // The vertex floats are stored (x, z, y): the factors go 1, 0.8, 2.1 along a vertex.
@@ -210,24 +211,24 @@ TEST_F(NebViewObjectCommands, TransformsMoveTheSelectedOrAllObjects)
     EXPECT_EQ(Coords(frame, 1), b0);
 
     m_TextAnswers = {"2 0 -1", "word"};
-    Run(frame, &CNEBFrame::OnObjectRescale, 6186);
-    Run(frame, &CNEBFrame::OnObjectRescale, 6186);
+    Run(frame, &CNEBFrame::OnObjectRescale, ENebCmd::ObjectRescale);
+    Run(frame, &CNEBFrame::OnObjectRescale, ENebCmd::ObjectRescale);
     EXPECT_EQ(Coords(frame, 0), a1);
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[1].message, "Wrong parameters");
     EXPECT_EQ(m_Boxes[1].caption, "Rescale");
 
     m_TextAnswers = {"5"};
-    Run(frame, &CNEBFrame::OnObjectTranslate, 6190);
+    Run(frame, &CNEBFrame::OnObjectTranslate, ENebCmd::ObjectTranslate);
     std::vector<float> a2 = Coords(frame, 0);
     for (size_t k = 0; k < a1.size(); ++k)
         EXPECT_FLOAT_EQ(a2[k], a1[k] + (k % 3 == 0 ? 5.0f : 0.0f));
 
     m_TextAnswers = {"2 ALL"};
-    Run(frame, &CNEBFrame::OnObjectRescale, 6186);
+    Run(frame, &CNEBFrame::OnObjectRescale, ENebCmd::ObjectRescale);
     EXPECT_EQ(Coords(frame, 1), b0);
     m_TextAnswers = {"2 all"};
-    Run(frame, &CNEBFrame::OnObjectRescale, 6186);
+    Run(frame, &CNEBFrame::OnObjectRescale, ENebCmd::ObjectRescale);
     const std::vector<float> b1 = Coords(frame, 1);
     for (size_t k = 0; k < b0.size(); ++k)
         EXPECT_FLOAT_EQ(b1[k], 2 * b0[k]);
@@ -238,7 +239,7 @@ TEST_F(NebViewObjectCommands, TransformsMoveTheSelectedOrAllObjects)
     const double cx = (box.x0 + box.x1) / 2.0, cz = (box.y0 + box.y1) / 2.0;
     const std::vector<float> before[2] = {Coords(frame, 0), Coords(frame, 1)};
     m_TextAnswers = {"-7 all"};
-    Run(frame, &CNEBFrame::OnObjectRotate, 6188);
+    Run(frame, &CNEBFrame::OnObjectRotate, ENebCmd::ObjectRotateY);
     for (int i = 0; i < 2; ++i) {
         const std::vector<float> after = Coords(frame, i);
         ASSERT_EQ(after.size(), before[i].size());
@@ -259,23 +260,23 @@ TEST_F(NebViewObjectCommands, ExplodeLimitsAndDeleteInHighlightMode)
     frame->OnUpdateObjectExplode(restore);
     EXPECT_FALSE(restore.GetEnabled());
     for (int k = 0; k < 20; ++k)
-        Run(frame, &CNEBFrame::OnObjectExplode, 6181);
+        Run(frame, &CNEBFrame::OnObjectExplode, ENebCmd::ObjectExplode);
     EXPECT_NEAR(frame->m_Axis.GetExplode()[0], 3.0, 1e-9);
     wxUpdateUIEvent explode(6181);
     frame->OnUpdateObjectExplode(explode);
     EXPECT_FALSE(explode.GetEnabled());
 
-    Run(frame, &CNEBFrame::OnObjectSelect, 6179);
+    Run(frame, &CNEBFrame::OnObjectSelect, ENebCmd::ObjectSelect);
     ASSERT_TRUE(frame->IsHighlighting());
     m_Answers = {wxNO};
-    Run(frame, &CNEBFrame::OnObjectDelete, 6180);
+    Run(frame, &CNEBFrame::OnObjectDelete, ENebCmd::ObjectDelete);
     EXPECT_EQ(frame->m_NebFile.NebCount(), 3);
-    Run(frame, &CNEBFrame::OnObjectDelete, 6180);  // answered Yes
+    Run(frame, &CNEBFrame::OnObjectDelete, ENebCmd::ObjectDelete);  // answered Yes
     EXPECT_EQ(frame->m_NebFile.NebCount(), 2);
     EXPECT_EQ(frame->m_Axis.GetChildCount(), 2);
     EXPECT_TRUE(frame->IsHighlighting());
     EXPECT_EQ(frame->m_pSliderObject->GetMax(), 1);
-    Run(frame, &CNEBFrame::OnObjectDelete, 6180);
+    Run(frame, &CNEBFrame::OnObjectDelete, ENebCmd::ObjectDelete);
     EXPECT_EQ(frame->m_NebFile.NebCount(), 1);
     EXPECT_FALSE(frame->IsHighlighting());
 }
@@ -287,12 +288,12 @@ TEST_F(NebViewObjectCommands, AlignMovesTheFirstPickedWindow)
     CNEBFrame* fixed = Boxes(boxes);
     CNEBFrame* moving = Boxes(boxes);
     m_TextAnswers = {"4 all", "0.3 0.2 -0.1 all"};
-    Run(moving, &CNEBFrame::OnObjectRotate, 6189);
-    Run(moving, &CNEBFrame::OnObjectTranslate, 6190);
+    Run(moving, &CNEBFrame::OnObjectRotate, ENebCmd::ObjectRotateZ);
+    Run(moving, &CNEBFrame::OnObjectTranslate, ENebCmd::ObjectTranslate);
     const std::vector<float> target = Coords(fixed, 0);
     ASSERT_NE(Coords(moving, 0), target);
     // Picks through the application's selection: moving first, then fixed.
-    Run(moving, &CNEBFrame::OnObjectAlign, 6191);
+    Run(moving, &CNEBFrame::OnObjectAlign, ENebCmd::ObjectAlign);
     Neb().SelectFrame(moving);
     Neb().SelectFrame(fixed);
     m_TextAnswers = {"1 0"};
@@ -307,17 +308,17 @@ TEST_F(NebViewObjectCommands, AlignMovesTheFirstPickedWindow)
 TEST_F(NebViewObjectCommands, ViewPresetsCopyAndPasteOfFileNames)
 {
     CNEBFrame* frame = Boxes({{0, 0, 0, 1, 1, 1}});
-    Run(frame, &CNEBFrame::OnViewViewingAngle, 6152);
+    Run(frame, &CNEBFrame::OnViewViewingAngle, ENebCmd::ViewViewingAngleX);
     EXPECT_EQ(ViewTestAngles(frame->m_NebFile), (std::vector<int>{0, 180, 0}));
     m_TextAnswers = {"30 -15"};
-    Run(frame, &CNEBFrame::OnViewViewingAngle, 6150);
+    Run(frame, &CNEBFrame::OnViewViewingAngle, ENebCmd::ViewViewingAngleArbitrary);
     EXPECT_EQ(ViewTestAngles(frame->m_NebFile), (std::vector<int>{30, -15, 0}));
     EXPECT_EQ(m_Prompts.empty(), false);
 
     // Window size: refused answers keep the size.
     const wxSize before = frame->GetClientSize();
     m_TextAnswers = {"0 400"};
-    Run(frame, &CNEBFrame::OnViewSize, 6141);
+    Run(frame, &CNEBFrame::OnViewSize, ENebCmd::ViewSize);
     EXPECT_EQ(frame->GetClientSize(), before);
     ASSERT_FALSE(m_Boxes.empty());
     EXPECT_EQ(m_Boxes.back().message, "Window size must be > 0 and < screen size.");
@@ -326,7 +327,7 @@ TEST_F(NebViewObjectCommands, ViewPresetsCopyAndPasteOfFileNames)
     // program installs the picture handlers at start-up, the test fixture does not).
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    Run(frame, &CNEBFrame::OnViewCopy, 5032);
+    Run(frame, &CNEBFrame::OnViewCopy, ENebCmd::ViewCopy);
     const size_t boxes = m_Boxes.size();
     if (wxTheClipboard->Open()) {
         wxBitmapDataObject data;

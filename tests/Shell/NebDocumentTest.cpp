@@ -19,6 +19,7 @@
 #include "Image/Img3D.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "PictureLoader.h"
 #include "SettingFile.h"
 #include "Shape/GroupDisp.h"
@@ -444,7 +445,7 @@ TEST_F(NebDocument, BatchListDropAndFallback)
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, wxString(folder.Wide(L""))));
 
     // Batch navigation: Next opens entry 1.
-    wxCommandEvent next(wxEVT_MENU, ID_NEB_BATCH_NEXT);
+    wxCommandEvent next(wxEVT_MENU, ENebCmd::BatchGotoNextDownOrRight);
     target->GetEventHandler()->ProcessEvent(next);
     EXPECT_EQ(target->m_nBatchIdx, 1);
     EXPECT_EQ(target->GetTitle(), "good");

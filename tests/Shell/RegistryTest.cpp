@@ -7,20 +7,22 @@
 #include <wx/toolbar.h>
 
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 
 namespace {
 
 wxString ReceiverHelp(CNEBFrame* frame)
 {
-    return frame->GetToolBar()->GetToolShortHelp(ID_NEB_FILE_SET_DATA_REC);
+    return frame->GetToolBar()->GetToolShortHelp(ENebCmd::FileSetDataRec);
 }
 
 // The label and tick that the update handler gives the "Set as receiver" item.
 std::pair<wxString, bool> ReceiverItem(CNEBFrame* frame)
 {
-    wxUpdateUIEvent update(ID_NEB_FILE_SET_DATA_REC);
+    wxUpdateUIEvent update(ENebCmd::FileSetDataRec);
     update.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(update);
     return {update.GetText(), update.GetChecked()};
@@ -37,7 +39,7 @@ TEST_F(Registry, DataReceiverRules)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(Neb().IsRecFrame(first));
     EXPECT_EQ(ReceiverHelp(first), "Data receiver");
-    EXPECT_EQ(first->GetToolBar()->GetToolLongHelp(ID_NEB_FILE_SET_DATA_REC), "Data receiver");
+    EXPECT_EQ(first->GetToolBar()->GetToolLongHelp(ENebCmd::FileSetDataRec), "Data receiver");
     EXPECT_EQ(ReceiverItem(first), std::make_pair(wxString("Data receiver"), true));
     EXPECT_EQ(Neb().GetFrame(-1), first);
 
@@ -55,7 +57,7 @@ TEST_F(Registry, DataReceiverRules)
     EXPECT_EQ(Neb().GetFramePtr(2), third);
 
     // "Set as receiver" moves the role and both tools follow.
-    wxCommandEvent setReceiver(wxEVT_MENU, ID_NEB_FILE_SET_DATA_REC);
+    wxCommandEvent setReceiver(wxEVT_MENU, ENebCmd::FileSetDataRec);
     third->GetEventHandler()->ProcessEvent(setReceiver);
     EXPECT_TRUE(Neb().IsRecFrame(third));
     EXPECT_EQ(ReceiverHelp(third), "Data receiver");
@@ -137,14 +139,14 @@ TEST_F(Registry, ToggleOpensAnEmptyWindowOfTheOtherApplication)
     EXPECT_TRUE(Neb().IsRecFrame(Neb().GetFramePtr(0)));
 
     // "Invoke 3D window" from an empty VY window opens a NEB window and closes itself.
-    wxCommandEvent invoke3D(wxEVT_MENU, ID_VY_FILE_2D3D);
+    wxCommandEvent invoke3D(wxEVT_MENU, EVYCmd::File2D3D);
     vy->GetEventHandler()->ProcessEvent(invoke3D);
     Pump();
     EXPECT_EQ(Neb().GetFrameCount(), 2);
     EXPECT_EQ(VY().GetFrameCount(), 0);
 
     // "Invoke 2D window" from an empty NEB window the other way round.
-    wxCommandEvent invoke2D(wxEVT_MENU, ID_NEB_FILE_2D3D);
+    wxCommandEvent invoke2D(wxEVT_MENU, ENebCmd::File2D3D);
     Neb().GetFramePtr(1)->GetEventHandler()->ProcessEvent(invoke2D);
     Pump();
     EXPECT_EQ(Neb().GetFrameCount(), 1);

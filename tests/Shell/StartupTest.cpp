@@ -25,6 +25,7 @@
 #include "Mesh/Picture.h"
 #include "ShellFixture.h"
 #include "TestProcess.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 
@@ -107,7 +108,7 @@ TEST_F(ShellStartup, StartsSwitchesAndRemembersTheLanguage)
     neb->GetToolBar()->SetToolShortHelp(wxID_OPEN, "stale");
     vy->GetToolBar()->SetToolShortHelp(wxID_OPEN, "stale");
     // Help > Language: cancelling or choosing the current language changes nothing.
-    wxCommandEvent language(wxEVT_MENU, ID_VY_HELP_LANGUAGE);
+    wxCommandEvent language(wxEVT_MENU, EVYCmd::HelpLanguage);
     const wxLocale* english = App().m_pLocale;
     vy->GetEventHandler()->ProcessEvent(language);
     m_ChoiceAnswers = {QOR::LangEnglish};

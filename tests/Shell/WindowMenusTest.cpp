@@ -10,9 +10,11 @@
 #include <wx/toolbar.h>
 
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebMenus.h"
 #include "ShellFixture.h"
 #include "MenuTable.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMenus.h"
@@ -136,7 +138,7 @@ TEST(NebCommandTable, MenusAndRoutes)
     EXPECT_EQ(full.checks, 47);
     EXPECT_EQ(full.radios, 2);
     // Every own id from 6003 to 6223 and the ten stock ids, each routed by a menu row.
-    for (int id = 6003; id <= 6223; ++id)
+    for (int id = ENebCmd::FileMerge; id <= ENebCmd::HelpMask; ++id)
         EXPECT_TRUE(full.ids.count(id)) << id;
     for (int id : {5000, 5001, 5002, 5003, 5006, 5032, 5033, 5135, 5137, 5138})
         EXPECT_TRUE(full.ids.count(id)) << id;
@@ -248,14 +250,14 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     EXPECT_EQ(MenuTitles(bar).front(), "&File");
     EXPECT_EQ(bar->GetLabel(wxID_OPEN), "&Open\tCtrl+O");
     EXPECT_EQ(bar->GetLabel(wxID_EXIT), "Exit\tCtrl+Q");
-    EXPECT_EQ(bar->GetLabel(ID_NEB_FILE_EXIT_ALL), "Exit all\tCtrl+Shift+Q");
-    EXPECT_TRUE(bar->FindItem(ID_NEB_FILE_SET_DATA_REC)->IsCheck());
+    EXPECT_EQ(bar->GetLabel(ENebCmd::FileExitAll), "Exit all\tCtrl+Shift+Q");
+    EXPECT_TRUE(bar->FindItem(ENebCmd::FileSetDataRec)->IsCheck());
     EXPECT_NE(bar->FindItem(6192), nullptr);  // Draw > Point has its command
 
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
     std::set<int> popupIds;
-    for (int id = 6213; id <= 6220; ++id)
+    for (int id = ENebCmd::DrawSelDuplicate; id <= ENebCmd::DrawSelProp; ++id)
         if (count.ids.count(id))
             popupIds.insert(id);
     EXPECT_EQ(popup.ids, popupIds);
@@ -269,7 +271,7 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
         EXPECT_EQ(toolbar->FindById(id) != nullptr, count.ids.count(id) == 1) << id;
         tools += count.ids.count(id);
         if (toolbar->FindById(id)) {
-            EXPECT_EQ(toolbar->FindById(id)->GetKind(), id >= 6158 ? wxITEM_CHECK : wxITEM_NORMAL) << id;
+            EXPECT_EQ(toolbar->FindById(id)->GetKind(), id >= ENebCmd::ViewMouseCodeShift ? wxITEM_CHECK : wxITEM_NORMAL) << id;
         }
     }
     EXPECT_EQ(toolbar->GetToolsCount(), tools + 2);
@@ -364,14 +366,14 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     Count(frame->m_pShapeMenu, &popup);
     std::set<int> selectionItems;
     for (int id : handled)
-        if (id >= 6423 && id <= 6436)
+        if (id >= EVYCmd::DrawSelDuplicate && id <= EVYCmd::DrawSelProp)
             selectionItems.insert(id);
     EXPECT_EQ(popup.ids, selectionItems);
 
     wxToolBar* toolbar = frame->GetToolBar();
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
-    EXPECT_EQ(toolbar->GetToolShortHelp(ID_VY_FILE_CAMERA_RECORD), "Start recording");
-    EXPECT_EQ(toolbar->GetToolShortHelp(ID_VY_FILE_CAMERA_SUBTRACTION), "Start subtraction");
+    EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::FileCameraRecord), "Start recording");
+    EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::FileCameraSubtraction), "Start subtraction");
     EXPECT_EQ(toolbar->GetToolShortHelp(6305), "Histogram");
     EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "Open");
     EXPECT_EQ(toolbar->GetToolLongHelp(6399), "Volume");

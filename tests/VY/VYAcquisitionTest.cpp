@@ -21,6 +21,7 @@
 
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "CamTestSupport.h"
@@ -620,14 +621,14 @@ TEST_F(VYAcq, SerialDeviceCommandsLeaveAnAcquisitionsPortAlone)
     // The default answer starts with the last port.
     Acq().nLastCOM = 7;
     m_Texts = {""};
-    MenuCommand(m_pFrame, 6336);
+    MenuCommand(m_pFrame, EVYCmd::MetroDCLinearZL);
     ASSERT_EQ(m_Asked.size(), 1u);
     EXPECT_EQ(m_Asked[0], "Linear stage (Zolix)|7 3.125 30");
 
     ASSERT_TRUE(Acq().pComPort->Open(1, 19200));
     Acq().nKind = 3;
     m_Texts = {"1 3.125 10"};
-    MenuCommand(m_pFrame, 6336);
+    MenuCommand(m_pFrame, EVYCmd::MetroDCLinearZL);
     EXPECT_EQ(Received(""), "");
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to open COM1.");
@@ -641,7 +642,7 @@ TEST_F(VYAcq, SerialDeviceCommandsLeaveAnAcquisitionsPortAlone)
     m_Boxes.clear();
     m_Texts = {"3 10"};
     testing::internal::CaptureStderr();
-    MenuCommand(m_pFrame, 6341);
+    MenuCommand(m_pFrame, EVYCmd::MetroDCFianium);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[CComPort::Open] /nonexistent/tty: "), std::string::npos);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Failed to open COM3.");
@@ -665,7 +666,7 @@ TEST_F(VYAcq, AotfCommandChoosesItsText)
         usb.closed = false;
         m_Texts = {answer};
         testing::internal::CaptureStdout();
-        MenuCommand(m_pFrame, 6342);
+        MenuCommand(m_pFrame, EVYCmd::MetroDCAOTF);
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(usb.sent.size(), 1u);
         EXPECT_EQ(usb.sent[0], text);
@@ -678,7 +679,7 @@ TEST_F(VYAcq, AotfCommandChoosesItsText)
         usb.sent.clear();
         m_Boxes.clear();
         m_Texts = {answer};
-        MenuCommand(m_pFrame, 6342);
+        MenuCommand(m_pFrame, EVYCmd::MetroDCAOTF);
         EXPECT_TRUE(usb.sent.empty());
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
@@ -689,7 +690,7 @@ TEST_F(VYAcq, AotfCommandChoosesItsText)
     m_Boxes.clear();
     m_Texts = {"0 1100"};
     testing::internal::CaptureStderr();
-    MenuCommand(m_pFrame, 6342);
+    MenuCommand(m_pFrame, EVYCmd::MetroDCAOTF);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "No AOTF device found.");
@@ -703,14 +704,14 @@ TEST_F(VYAcq, QuillCommandRemindsUntilToldNotTo)
     m_Answers = {wxNO};
     m_Texts = {"5"};
     testing::internal::CaptureStdout();
-    MenuCommand(m_pFrame, 6340);
+    MenuCommand(m_pFrame, EVYCmd::MetroDCPiezoTL);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[CVYFrame::SendVoltageTL] Timeout\n");
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_TRUE(m_Boxes[0].message.StartsWith("Please make sure Quill.exe is running."));
     EXPECT_FALSE(Acq().bRemindQuill);
     m_Boxes.clear();
     m_Texts = {""};
-    MenuCommand(m_pFrame, 6340);
+    MenuCommand(m_pFrame, EVYCmd::MetroDCPiezoTL);
     EXPECT_TRUE(m_Boxes.empty());
     EXPECT_EQ(Acq().nLastCOM, 1);
     // A voltage that is no finite number is refused before the companion program is called.
@@ -719,7 +720,7 @@ TEST_F(VYAcq, QuillCommandRemindsUntilToldNotTo)
         m_Boxes.clear();
         m_Texts = {answer};
         testing::internal::CaptureStdout();
-        MenuCommand(m_pFrame, 6340);
+        MenuCommand(m_pFrame, EVYCmd::MetroDCPiezoTL);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].message, "Wrong parameters");
@@ -734,7 +735,7 @@ TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
     const wxString rec(folder.Path("Rec.bmp").string());
     // Without a camera on this window nothing is asked.
     m_Texts = {"1 3.125 3 10"};
-    MenuCommand(m_pFrame, 6327);
+    MenuCommand(m_pFrame, EVYCmd::MetroAcqLinearZL);
     EXPECT_EQ(m_Boxes.back().message, "Camera must be started on this frame.");
     EXPECT_EQ(m_Texts.size(), 1u);
     std::vector<wxString> names;
@@ -811,21 +812,21 @@ TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
     Acq().nLastCOM = 4;
     m_Asked.clear();
     m_Texts.clear();
-    MenuCommand(m_pFrame, 6327);
+    MenuCommand(m_pFrame, EVYCmd::MetroAcqLinearZL);
     ASSERT_EQ(m_Asked.size(), 1u);
     EXPECT_EQ(m_Asked[0], "Linear stage (Zolix)|4 3.125 3 10");
     Acq().nAveNum = 7;
-    MenuCommand(m_pFrame, 6335);
+    MenuCommand(m_pFrame, EVYCmd::MetroAcqTimeAve);
     EXPECT_EQ(Acq().nAveNum, 7);
     EXPECT_EQ(m_Asked.back(), "Time average|7");
     m_Numbers = {12};
-    MenuCommand(m_pFrame, 6335);
+    MenuCommand(m_pFrame, EVYCmd::MetroAcqTimeAve);
     EXPECT_EQ(Acq().nAveNum, 12);
 
     // The projector: the two windows picked in turn; an empty pattern batch is refused, then
     // every pattern at every stage position.
     CVYFrame* proj = VY().CreateFrame("proj", 0, 0, 0);
-    MenuCommand(m_pFrame, 6334);
+    MenuCommand(m_pFrame, EVYCmd::MetroAcqProjRotNM);
     m_Answers = {wxYES, wxYES};
     VY().SelectFrame(proj);
     VY().SelectFrame(m_pFrame);
@@ -835,7 +836,7 @@ TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
         proj->m_ImgBatch.Add(wxString(folder.Path(name).string()));
     m_Texts = {"1 2 90"};
     m_Files = {rec};
-    MenuCommand(m_pFrame, 6334);
+    MenuCommand(m_pFrame, EVYCmd::MetroAcqProjRotNM);
     m_Answers = {wxYES, wxYES};
     VY().SelectFrame(proj);
     VY().SelectFrame(m_pFrame);

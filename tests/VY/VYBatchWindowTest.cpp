@@ -21,6 +21,7 @@
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -120,7 +121,7 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     EXPECT_TRUE(frame->IsCommandEnabled(6052));
     m_Folders.push_back(wxString(src.path.wstring()));
     m_ChoiceAnswers.push_back(0);
-    EXPECT_EQ(Run(frame, 6052), nullptr);  // the empty window takes the batch
+    EXPECT_EQ(Run(frame, EVYCmd::BatchLoadFolder), nullptr);  // the empty window takes the batch
     ASSERT_EQ(frame->m_ImgBatch.GetCount(), 3);
     EXPECT_TRUE(frame->m_ImgBatch.GetAt(0).EndsWith("B.PNG"));
     EXPECT_EQ(frame->m_FltImg.Width(), 6);
@@ -133,7 +134,7 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     frame->m_FltImg.FloatDataChanged();
     ASSERT_TRUE(frame->IsModified());
     ExportTo(out.path);
-    Run(frame, 6100);
+    Run(frame, EVYCmd::BatchExportPNG);
     for (const char* name : {"B.png", "a.png", "c.png"})
         EXPECT_TRUE(fs::exists(out.Path(name))) << name;
     EXPECT_EQ(frame->m_FltImg.Data()[0], 999);
@@ -142,7 +143,7 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
 
     // Load into a window that shows an image opens a new one; a file chosen twice comes once.
     m_Files.push_back(wxString(src.Path("a.png").wstring()) + "\n" + wxString(src.Path("a.png").wstring()));
-    CVYFrame* second = Run(frame, 6051);
+    CVYFrame* second = Run(frame, EVYCmd::BatchLoad);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_ImgBatch.GetCount(), 1);
 
@@ -153,7 +154,7 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     fs::remove(src.Path("sub/B.PNG"));
     m_Number = 80;
     ExportTo(out.path);
-    Run(frame, 6099);
+    Run(frame, EVYCmd::BatchExportJPEG);
     EXPECT_EQ(frame->m_ImgBatch.GetCount(), 2);
     EXPECT_EQ(frame->m_FltImg.Width(), 5);
     EXPECT_TRUE(fs::exists(out.Path("a.jpg")));
@@ -165,7 +166,7 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     frame->EndCreateShape();
     EXPECT_TRUE(frame->IsCommandEnabled(6100));
     m_Answers.push_back(wxYES);  // a separate folder, but the chooser is cancelled
-    Run(frame, 6098);
+    Run(frame, EVYCmd::BatchExportFLT);
     EXPECT_FALSE(fs::exists(out.Path("a.flt")));
 }
 
@@ -182,7 +183,7 @@ TEST_F(VYBatchWindow, EntriesAndDroppedPicturesOfferTheirFilesNameInTheirFolder)
     CVYFrame* batch = VY().CreateFrame("", 0, 0, 0);
     m_Folders.push_back(picturesFolder);
     m_ChoiceAnswers.push_back(0);
-    Run(batch, 6052);  // Batch > Load folder
+    Run(batch, EVYCmd::BatchLoadFolder);  // Batch > Load folder
     ASSERT_EQ(batch->m_ImgBatch.GetCount(), 2);
     EXPECT_EQ(batch->GetTitle(), "img_000.png");
     // A picture of another folder opened meanwhile: the folder used last is the other one.
@@ -312,7 +313,7 @@ TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
     listed->m_ImgBatch.Add(Flt(dir, "x1.flt", 1, 1, 0));
     listed->m_ImgBatch.SetSel(1);
     ASSERT_NE(m_pLog, nullptr);
-    Run(listed, 6116);
+    Run(listed, EVYCmd::BatchFileList);
     EXPECT_EQ(listed->m_ImgBatch.GetSel(), 1);
     std::vector<wxString> lines;
     for (const auto& [level, text] : m_pLog->records) {
@@ -327,12 +328,12 @@ TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
     EXPECT_EQ(std::vector<wxString>(lines.end() - long(expected.size()), lines.end()), expected);
 
     m_Texts.push_back("a/b");
-    Run(frame, 6117);
+    Run(frame, EVYCmd::BatchFileRename);
     EXPECT_TRUE(Shown("Wrong parameters"));
     EXPECT_TRUE(fs::exists(dir.Path("f0.flt")));
 
     m_Texts.push_back("img");
-    Run(frame, 6117);
+    Run(frame, EVYCmd::BatchFileRename);
     for (const char* name : {"img0.flt", "img1.flt", "img3.flt"})
         EXPECT_TRUE(fs::exists(dir.Path(name))) << name;
     EXPECT_TRUE(fs::exists(dir.Path("f2.flt")));  // its new name was taken
@@ -342,20 +343,20 @@ TEST_F(VYBatchWindow, FileCommandsListRenameAndDelete)
 
     const size_t boxes = m_Boxes.size();
     m_Texts.push_back("Delete");
-    Run(frame, 6118);
+    Run(frame, EVYCmd::BatchFileDelete);
     EXPECT_EQ(m_Boxes.size(), boxes);  // silently nothing
     EXPECT_EQ(frame->m_ImgBatch.GetCount(), 4);
     m_Texts.push_back("delete 2 2");
-    Run(frame, 6118);
+    Run(frame, EVYCmd::BatchFileDelete);
     EXPECT_TRUE(Shown("Source files have been deleted."));
     EXPECT_FALSE(fs::exists(dir.Path("img1.flt")));
     EXPECT_FALSE(fs::exists(dir.Path("img3.flt")));
     EXPECT_EQ(frame->m_ImgBatch.GetCount(), 2);
     m_Texts.push_back("delete 9");
-    Run(frame, 6118);
+    Run(frame, EVYCmd::BatchFileDelete);
     EXPECT_EQ(frame->m_ImgBatch.GetCount(), 2);
     m_Texts.push_back("delete");
-    Run(frame, 6118);
+    Run(frame, EVYCmd::BatchFileDelete);
     EXPECT_EQ(frame->m_ImgBatch.GetCount(), 0);
     EXPECT_FALSE(frame->m_FltImg.IsEmpty());  // the window keeps its last image
 }
@@ -373,7 +374,7 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     two->UpdateDisp(true, 2);
 
     // Batch1 * Batch2: two pairs, each the per-pixel product.
-    MenuCommand(one, 6055);
+    MenuCommand(one, EVYCmd::BatchArithTwoBatchesBatch1TimesBatch2);
     VY().SelectFrame(one);
     VY().SelectFrame(two);
     ExportTo(out.path);
@@ -391,7 +392,7 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
         img2->m_FltImg.Data()[i] = float(i);
     img2->UpdateDisp(true, 1);
     const size_t boxes = m_Boxes.size();
-    MenuCommand(one, 6061);
+    MenuCommand(one, EVYCmd::BatchArithBatchImageBatch1OverImg2);
     VY().SelectFrame(img2);
     Pump();
     bool zeroBox = false, folderQuestion = false;
@@ -402,7 +403,7 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     EXPECT_TRUE(zeroBox);
     EXPECT_FALSE(folderQuestion);
     fs::remove(out.Path("a0.flt"));
-    MenuCommand(one, 6059);
+    MenuCommand(one, EVYCmd::BatchArithBatchImageBatch1MinusImg2);
     VY().SelectFrame(img2);
     ExportTo(out.path);
     Pump();
@@ -410,7 +411,7 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     EXPECT_EQ(ReadFlt(out.Path("a2.flt")), std::vector<float>(6, 2.0f));
 
     // Average of the batch into a new window.
-    CVYFrame* ave = Run(one, 6064);
+    CVYFrame* ave = Run(one, EVYCmd::BatchArithAveMinMaxAverageOfBatch);
     ASSERT_NE(ave, nullptr);
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(ave->m_FltImg.Data()[i], float(i) + 1.0f);
@@ -418,13 +419,13 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     // Crop and resize: results named after the entries; an empty crop writes nothing and logs.
     m_Texts.push_back("1 0 3 2");
     ExportTo(out.path);
-    Run(one, 6071);
+    Run(one, EVYCmd::BatchBodyCrop);
     std::vector<float> cropped = ReadFlt(out.Path("a2.flt"));
     EXPECT_EQ(cropped, (std::vector<float>{3, 4, 6, 7}));
     fs::remove(out.Path("a0.flt"));
     m_Texts.push_back("5 5 9 9");
     ExportTo(out.path);
-    Run(one, 6071);
+    Run(one, EVYCmd::BatchBodyCrop);
     EXPECT_FALSE(fs::exists(out.Path("a0.flt")));
     ASSERT_NE(m_pLog, nullptr);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Crop region empty: a0.flt"));
@@ -432,11 +433,11 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     // Flip left-right twice in place gives the sources back.
     m_Answers.push_back(wxNO);
     m_Answers.push_back(wxYES);
-    Run(two, 6078);
+    Run(two, EVYCmd::BatchBodyFlipLeftRight);
     EXPECT_EQ(ReadFlt(dir.Path("b1.flt")), (std::vector<float>{12, 11, 10, 15, 14, 13}));
     m_Answers.push_back(wxNO);
     m_Answers.push_back(wxYES);
-    Run(two, 6078);
+    Run(two, EVYCmd::BatchBodyFlipLeftRight);
     EXPECT_EQ(ReadFlt(dir.Path("b1.flt")), (std::vector<float>{10, 11, 12, 13, 14, 15}));
 
     // Separate RGB writes the components of the picture as R_, G_ and B_ files.
@@ -444,7 +445,7 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     colour->m_ImgBatch.Add(WritePicture(dir, "p.png", 4, 3));
     colour->UpdateDisp(true, 2);
     ExportTo(out.path);
-    Run(colour, 6082);
+    Run(colour, EVYCmd::BatchColorSepRGB);
     for (const char* name : {"R_p.u8", "G_p.u8", "B_p.u8"}) {
         SCOPED_TRACE(name);
         QOR::CFltImg component;
@@ -455,7 +456,7 @@ TEST_F(VYBatchWindow, ArithmeticBodyAndColourRuns)
     // Colour to intensity skips an entry without true colour and logs it.
     m_Texts.push_back("0 1 0");
     ExportTo(out.path);
-    Run(one, 6083);
+    Run(one, EVYCmd::BatchColorRGBToInt);
     EXPECT_FALSE(fs::exists(out.Path("a0.flt")));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Image without true color skipped."));
 }
@@ -470,7 +471,7 @@ TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
     const fs::path video = dir.Path("movie.avi");
     m_Files.push_back(wxString(video.wstring()));
     m_Texts.push_back("abc 0");  // not a number: one frame per second
-    Run(frame, 6088);
+    Run(frame, EVYCmd::BatchCreateAVI);
     ASSERT_TRUE(fs::exists(video));
     QOR::CAviReader reader;
     ASSERT_TRUE(reader.Open(video.wstring().c_str()));
@@ -481,7 +482,7 @@ TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
 
     m_Files.push_back(wxString(video.wstring()));
     m_Folders.push_back(wxString(frames.path.wstring()));
-    CVYFrame* imported = Run(frame, 6012);
+    CVYFrame* imported = Run(frame, EVYCmd::FileImportAVI);
     ASSERT_NE(imported, nullptr);  // the window shows an image: a new one takes the frames
     ASSERT_EQ(imported->m_ImgBatch.GetCount(), 3);
     EXPECT_TRUE(imported->m_ImgBatch.GetAt(0).EndsWith("movie_1.bmp"));
@@ -503,7 +504,7 @@ TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
     m_Files.push_back(wxString(crafted.wstring()));
     m_Folders.push_back(wxString(refused.path.wstring()));
     App().CreateLogWindow();
-    EXPECT_EQ(Run(frame, 6012), nullptr);
+    EXPECT_EQ(Run(frame, EVYCmd::FileImportAVI), nullptr);
     EXPECT_TRUE(fs::is_empty(refused.path));
     EXPECT_TRUE(App().m_pLogWindow->GetFrame()->IsShown());
     const wxString log = LogWindowText();
@@ -512,7 +513,7 @@ TEST_F(VYBatchWindow, AviVideoOfABatchImportsBackAsFrames)
     // A file that cannot become a video: the box and the log window.
     m_Files.push_back(wxString(dir.Path("no-such-folder/x.avi").wstring()));
     m_Texts.push_back("10 0");
-    Run(frame, 6088);
+    Run(frame, EVYCmd::BatchCreateAVI);
     EXPECT_TRUE(Shown("Failed to create AVI video file."));
 }
 
@@ -537,7 +538,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     small->m_FltImg.Data()[0] = 100;
     small->m_FltImg.Data()[1] = 200;
     small->UpdateDisp(true, 1);
-    MenuCommand(frame, 6072);
+    MenuCommand(frame, EVYCmd::BatchBodyInsert);
     Pump();
     EXPECT_FALSE(frame->IsCommandEnabled(6100));
     VY().SelectFrame(small);
@@ -550,7 +551,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     // Resize by half scales a shape entry's shapes with its image.
     m_Texts.push_back("0.5 0.5 0");
     ExportTo(out.path);
-    Run(frame, 6074);
+    Run(frame, EVYCmd::BatchBodyResize);
     QOR::CFltImg back;
     QOR::CDispMgr shapes;
     wxString name;
@@ -564,7 +565,7 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     // Rotate by -90 turns 4 x 3 into 3 x 4.
     m_Texts.push_back("-90 0");
     ExportTo(out.path);
-    Run(frame, 6075);
+    Run(frame, EVYCmd::BatchBodyRotate);
     QOR::CFltImg turned;
     ASSERT_TRUE(turned.Open(out.WPath("a.flt").c_str()));
     EXPECT_EQ(turned.Width(), 3);
@@ -572,18 +573,18 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     // The identity warp copies the whole image, the last row and column included.
     m_Texts.push_back("1 0 0, 0 1 0, 0 0 1");
     ExportTo(out.path);
-    Run(frame, 6077);
+    Run(frame, EVYCmd::BatchBodyProjectiveDeformation);
     EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     // Radial distortion needs three numbers.
     m_Texts.push_back("100 100");
-    Run(frame, 6076);
+    Run(frame, EVYCmd::BatchBodyRadialDistortion);
     EXPECT_TRUE(Shown("Wrong parameters"));
 
     // Join <left, right> of two batches into a new window of a_b files.
     CVYFrame* other = VY().CreateFrame("", 0, 0, 0);
     other->m_ImgBatch.Add(Flt(dir, "b.flt", 2, 3, 50));
     other->UpdateDisp(true, 2);
-    MenuCommand(frame, 6080);
+    MenuCommand(frame, EVYCmd::BatchBodyJoinLeftRight);
     VY().SelectFrame(frame);
     VY().SelectFrame(other);
     m_Answers.push_back(wxYES);  // float data
@@ -598,14 +599,14 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
 
     // Create 3D image: the [0, 255] notice, then a volume in a new window; a batch without a
     // readable image names its first entry.
-    CVYFrame* volume = Run(other, 6087);
+    CVYFrame* volume = Run(other, EVYCmd::BatchCreateI3D);
     EXPECT_TRUE(Shown("When display is not in normalized mode"));
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->m_Img3D.Depth(), 1);
     CVYFrame* junk = VY().CreateFrame("", 0, 0, 0);
     QOR::Test::WriteBytes(dir.WPath("junk.flt"), "no image");
     junk->m_ImgBatch.Add(wxString(dir.Path("junk.flt").wstring()));
-    EXPECT_EQ(Run(junk, 6087), nullptr);
+    EXPECT_EQ(Run(junk, EVYCmd::BatchCreateI3D), nullptr);
     EXPECT_TRUE(Shown("Failed to open: junk.flt"));
 }
 
@@ -628,7 +629,7 @@ TEST_F(VYBatchWindow, ReportStatisticsLogsImagesOnlyAndKeepsTheWindowsTools)
 
     ASSERT_NE(m_pLog, nullptr);
     const size_t before = m_pLog->records.size();
-    Run(frame, 6139);
+    Run(frame, EVYCmd::BatchReportStat);
     std::vector<wxString> lines;
     for (size_t i = before; i < m_pLog->records.size(); ++i) {
         const wxString& text = m_pLog->records[i].second;
@@ -658,7 +659,7 @@ TEST_F(VYBatchWindow, FilterRunsWriteEveryEntryAndRefuseWrongSizes)
     // A size out of range: the box, and no folder question.
     const size_t boxes = m_Boxes.size();
     m_Texts.push_back("0 3");
-    Run(frame, 6119);
+    Run(frame, EVYCmd::BatchFilterMean);
     ASSERT_EQ(m_Boxes.size(), boxes + 1);
     EXPECT_TRUE(Shown("Wrong parameters"));
 
@@ -666,12 +667,12 @@ TEST_F(VYBatchWindow, FilterRunsWriteEveryEntryAndRefuseWrongSizes)
     // The window is cut to the image's two rows: the top row averages both, the bottom itself.
     m_Texts.push_back("1 3");
     ExportTo(out.path);
-    Run(frame, 6119);
+    Run(frame, EVYCmd::BatchFilterMean);
     EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{1.5f, 2.5f, 3.5f, 3, 4, 5}));
     EXPECT_TRUE(fs::exists(out.Path("p.png")));
     m_Texts.push_back("3 1");
     ExportTo(out.path);
-    Run(frame, 6122);
+    Run(frame, EVYCmd::BatchFilterVariance);
     EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0.5f, 1, 0.5f, 0.5f, 1, 0.5f}));
     EXPECT_TRUE(fs::exists(out.Path("p.flt")));
 
@@ -683,7 +684,7 @@ TEST_F(VYBatchWindow, FilterRunsWriteEveryEntryAndRefuseWrongSizes)
     for (int i = 0; i < 6; ++i)
         weight->m_FltImg.Data()[i] = 1.0f;
     weight->UpdateDisp(true, 1);
-    MenuCommand(frame, 6120);
+    MenuCommand(frame, EVYCmd::BatchFilterMeanWei);
     VY().SelectFrame(weight);
     m_Texts.push_back("3 1 2");
     ExportTo(out.path);
@@ -709,7 +710,7 @@ TEST_F(VYBatchWindow, FilterRunsWriteEveryEntryAndRefuseWrongSizes)
     weights->m_ImgBatch.Add(wxString(dir.Path("w1.flt").wstring()));
     weights->m_ImgBatch.SetSel(1);
     weights->UpdateDisp(true, 2);
-    MenuCommand(frame, 6120);
+    MenuCommand(frame, EVYCmd::BatchFilterMeanWei);
     VY().SelectFrame(weights);
     m_Answers.push_back(wxYES);
     m_Texts.push_back("3 3");
@@ -722,11 +723,11 @@ TEST_F(VYBatchWindow, FilterRunsWriteEveryEntryAndRefuseWrongSizes)
     // sin/cos: a cancelled number does nothing; one pass writes every entry.
     fs::remove(out.Path("a.flt"));
     m_Number = -1;
-    Run(frame, 6123);
+    Run(frame, EVYCmd::BatchFilterSinCos);
     EXPECT_FALSE(fs::exists(out.Path("a.flt")));
     m_Number = 1;
     ExportTo(out.path);
-    Run(frame, 6123);
+    Run(frame, EVYCmd::BatchFilterSinCos);
     EXPECT_EQ(ReadFlt(out.Path("a.flt")).size(), 6u);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 0);
     EXPECT_EQ(frame->m_FltImg.Width(), 3);
@@ -745,24 +746,24 @@ TEST_F(VYBatchWindow, MorphologyHalftoneAndTransformRoundTrip)
     // Dilation by 1: every pixel takes the largest of itself and its four neighbours.
     m_Number = 1;
     ExportTo(out.path);
-    Run(frame, 6135);
+    Run(frame, EVYCmd::BatchMorphologyDilation);
     EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{4, 5, 6, 7, 8, 9, 10, 11, 9, 10, 11, 11}));
     EXPECT_TRUE(fs::exists(out.Path("p.png")));
 
     // Halftone: a line or gap below 1 is refused before the run; dot screens write PNG files.
     m_Texts.push_back("0 0 7 0");
     const size_t boxes = m_Boxes.size();
-    Run(frame, 6143);
+    Run(frame, EVYCmd::BatchThreHalftoneLine);
     ASSERT_EQ(m_Boxes.size(), boxes + 1);
     EXPECT_TRUE(Shown("Wrong parameters"));
     ExportTo(out.path);
-    Run(frame, 6142);
+    Run(frame, EVYCmd::BatchThreHalftoneDot);
     EXPECT_TRUE(fs::exists(out.Path("a.png")));
 
     // FFT writes the two spectrum planes; Inverse FFT of the pair (imaginary first) gives the
     // image back in the real part and zero in the imaginary part.
     ExportTo(out.path);
-    Run(frame, 6144);
+    Run(frame, EVYCmd::BatchTransformFFT);
     ASSERT_TRUE(fs::exists(out.Path("a_real.flt")));
     ASSERT_TRUE(fs::exists(out.Path("a_imaginary.flt")));
     EXPECT_TRUE(fs::exists(out.Path("p_real.flt")));
@@ -773,7 +774,7 @@ TEST_F(VYBatchWindow, MorphologyHalftoneAndTransformRoundTrip)
     spectra->m_ImgBatch.SetSel(0);
     spectra->UpdateDisp(true, 2);
     ExportTo(back.path);
-    Run(spectra, 6145);
+    Run(spectra, EVYCmd::BatchTransformIFFT);
     const std::vector<float> re = ReadFlt(back.Path("a_real.flt")), im = ReadFlt(back.Path("a_imaginary.flt"));
     ASSERT_EQ(re.size(), 12u);
     ASSERT_EQ(im.size(), 12u);
@@ -811,7 +812,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     // Bitmap -> Vector: one closed outline in d.shp; the shape file without image gives nothing.
     m_Texts.push_back("127");
     ExportTo(out.path);
-    Run(frame, 6084);
+    Run(frame, EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector);
     {
         QOR::CImgBatch traced;
         traced.Add(wxString(out.Path("d.shp").wstring()));
@@ -829,7 +830,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
 
     // Vector -> Bitmap: the shape file drawn on its canvas colour at 100 x 50; no picture for d.
     ExportTo(out.path);
-    Run(frame, 6086);
+    Run(frame, EVYCmd::BatchConvertVecBmp);
     wxImage drawn;
     ASSERT_TRUE(drawn.LoadFile(wxString(out.Path("s.png").wstring())));
     EXPECT_EQ(drawn.GetWidth(), 100);
@@ -847,7 +848,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     withImage->m_ImgBatch.SetSel(0);
     withImage->UpdateDisp(true, 2);
     ExportTo(out.path);
-    Run(withImage, 6086);
+    Run(withImage, EVYCmd::BatchConvertVecBmp);
     wxImage overImage;
     ASSERT_TRUE(overImage.LoadFile(wxString(out.Path("i.png").wstring())));
     ASSERT_EQ(overImage.GetWidth(), 40);
@@ -861,7 +862,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
 
     // Invert: 0 and 200 swap.
     ExportTo(out.path);
-    Run(frame, 6089);
+    Run(frame, EVYCmd::BatchDataInvert);
     std::vector<float> inverted = ReadFlt(out.Path("d.flt"));
     ASSERT_EQ(inverted.size(), 1200u);
     EXPECT_EQ(inverted[0], 200.0f);
@@ -873,7 +874,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     for (int i = 0; i < 1200; ++i)
         mask->m_FltImg.Data()[i] = i < 40 ? 0.0f : 1.0f;
     mask->UpdateDisp(true, 1);
-    MenuCommand(frame, 6092);
+    MenuCommand(frame, EVYCmd::BatchDataSetMaskValue);
     VY().SelectFrame(mask);
     m_Texts.push_back("27.7");
     ExportTo(out.path);
@@ -882,7 +883,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     ASSERT_EQ(set.size(), 1200u);
     EXPECT_FLOAT_EQ(set[5], 27.7f);
     EXPECT_EQ(set[15 * 40 + 20], 200.0f);
-    MenuCommand(frame, 6092);
+    MenuCommand(frame, EVYCmd::BatchDataSetMaskValue);
     VY().SelectFrame(mask);
     m_Texts.push_back("0 200 100");
     ExportTo(out.path);
@@ -903,7 +904,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     masks->m_ImgBatch.Add(wxString(dir.Path("m1.flt").wstring()));
     masks->m_ImgBatch.SetSel(1);
     masks->UpdateDisp(true, 2);
-    MenuCommand(frame, 6092);
+    MenuCommand(frame, EVYCmd::BatchDataSetMaskValue);
     VY().SelectFrame(masks);
     m_Answers.push_back(wxYES);
     m_Texts.push_back("-5");
@@ -918,7 +919,7 @@ TEST_F(VYBatchWindow, ConvertAndDataRunsWriteTheirFiles)
     // Threshold band: the disc's 200 lies inside [100, 250].
     m_Texts.push_back("100 250");
     ExportTo(out.path);
-    Run(frame, 6093);
+    Run(frame, EVYCmd::BatchDataThreshold);
     set = ReadFlt(out.Path("d.flt"));
     ASSERT_EQ(set.size(), 1200u);
     EXPECT_EQ(set[0], 0.0f);
@@ -966,13 +967,13 @@ TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
 
     // Plane over the inner rectangle (4, 0)-(6, 4), removed: every ramp becomes 0; the small image
     // lies wholly outside the rectangle and is logged.
-    MenuCommand(frame, 6124);
+    MenuCommand(frame, EVYCmd::BatchFitPlane);
     ASSERT_TRUE(frame->m_Input.IsPending());
     SetRect(frame->m_DispMgr, frame->m_Input.Index(), QOR::CRect<double>(4, 0, 6, 4));
     m_Answers.push_back(wxYES);  // inner
     m_Answers.push_back(wxYES);  // remove
     ExportTo(out.path);
-    MenuCommand(frame, 6124);
+    MenuCommand(frame, EVYCmd::BatchFitPlane);
     Pump();
     const std::vector<float> flat = ReadFlt(out.Path("r3.flt"));
     ASSERT_EQ(flat.size(), 24u);
@@ -987,7 +988,7 @@ TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
     for (int i = 0; i < 24; ++i)
         weight->m_FltImg.Data()[i] = 1.0f;
     weight->UpdateDisp(true, 1);
-    MenuCommand(frame, 6125);
+    MenuCommand(frame, EVYCmd::BatchFitPlaneWithWeight);
     VY().SelectFrame(weight);
     m_Answers.push_back(wxNO);  // output the plane
     ExportTo(out.path);
@@ -1003,10 +1004,10 @@ TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
     QOR::CNebPlotter* before = QOR::GetNebPlotter();
     QOR::SetNebPlotter(&recorder);
     const int shapes = frame->m_DispMgr.GetCount();
-    MenuCommand(frame, 6140);
+    MenuCommand(frame, EVYCmd::BatchReportZCS);
     ASSERT_TRUE(frame->m_Input.IsPending());
     SetPoint(frame->m_DispMgr, frame->m_Input.Index(), QOR::CPt2D<double>(2, 1));
-    MenuCommand(frame, 6140);
+    MenuCommand(frame, EVYCmd::BatchReportZCS);
     Pump();
     ASSERT_EQ(frame->m_DispMgr.GetCount(), shapes + 1);
     const auto* tool = dynamic_cast<const QOR::CPtLnStat*>(frame->m_DispMgr.GetPtr(shapes));
@@ -1019,9 +1020,9 @@ TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
 
     // A stack that may not grow: "Insufficient memory." and no tool.
     VYSetBatchStackLimit(100);
-    MenuCommand(frame, 6140);
+    MenuCommand(frame, EVYCmd::BatchReportZCS);
     SetPoint(frame->m_DispMgr, frame->m_Input.Index(), QOR::CPt2D<double>(1, 1));
-    MenuCommand(frame, 6140);
+    MenuCommand(frame, EVYCmd::BatchReportZCS);
     Pump();
     VYSetBatchStackLimit(0);
     EXPECT_TRUE(Shown("Insufficient memory."));
@@ -1035,7 +1036,7 @@ TEST_F(VYBatchWindow, PlaneFittingAndCrossSections)
     second->m_ImgBatch.SetSel(0);
     second->UpdateDisp(true, 2);
     const int secondShapes = second->m_DispMgr.GetCount();
-    MenuCommand(frame, 6141);
+    MenuCommand(frame, EVYCmd::BatchReportDBCS);
     VY().SelectFrame(frame);
     VY().SelectFrame(second);
     Pump();
@@ -1064,7 +1065,7 @@ TEST_F(VYBatchWindow, RunNamesEachUnreadableEntryWithItsReason)
     ASSERT_FALSE(App().m_pLogWindow->GetFrame()->IsShown());
 
     ExportTo(out.path);
-    Run(frame, 6100);  // Batch > Export > PNG
+    Run(frame, EVYCmd::BatchExportPNG);  // Batch > Export > PNG
     EXPECT_TRUE(fs::exists(out.Path("a.png")));
     EXPECT_TRUE(fs::exists(out.Path("c.png")));
     EXPECT_FALSE(fs::exists(out.Path("b.png")));

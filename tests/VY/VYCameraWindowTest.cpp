@@ -21,6 +21,7 @@
 #include "ShellFixture.h"
 #include "VY/CamThread.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -123,7 +124,7 @@ TEST_F(VYCameraWindow, NoDeviceKeepsTheWindow)
     CFakeCamInstall fake(none);
     CVYFrame* f = VY().CreateFrame("batch", 0, 0, 0);
     f->m_ImgBatch.Add("x.png");
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     ASSERT_FALSE(m_Boxes.empty());
     EXPECT_EQ(m_Boxes.back().message, "No camera detected.");
     EXPECT_EQ(m_Boxes.back().caption, "Wexlo");
@@ -145,7 +146,7 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
 
     // Two devices: the choice; the batch goes once the thread runs.
     m_ChoiceAnswers.push_back(1);
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     ASSERT_TRUE(f->IsCamThreadAlive());
     EXPECT_EQ(m_Choices.back().first, "Select a camera");
     EXPECT_EQ(f->GetTitle(), "Camera");
@@ -170,7 +171,7 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
     // The same device in a second window is refused; the window stays as it was.
     CVYFrame* other = VY().CreateFrame("other", 0, 0, 0);
     m_ChoiceAnswers.push_back(1);
-    MenuCommand(other, 6039);
+    MenuCommand(other, EVYCmd::FileCameraOnoff);
     EXPECT_EQ(m_Boxes.back().message, "This camera is being used.");
     EXPECT_FALSE(other->IsCamThreadAlive());
     EXPECT_EQ(other->GetTitle(), "other");
@@ -178,38 +179,38 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
     // Single shots: one group question, then numbered files.
     const wxString rec(folder.Path("Rec.bmp").string());
     m_Files = {rec};
-    MenuCommand(f, 6040);
-    MenuCommand(f, 6040);
+    MenuCommand(f, EVYCmd::FileCameraSingle);
+    MenuCommand(f, EVYCmd::FileCameraSingle);
     EXPECT_TRUE(std::filesystem::exists(folder.Path("Rec_1.bmp")));
     EXPECT_TRUE(std::filesystem::exists(folder.Path("Rec_2.bmp")));
     EXPECT_FALSE(f->m_bCamPause);
 
     // Record and subtract switch their tools.
     m_Files = {wxString(folder.Path("live.png").string())};
-    MenuCommand(f, ID_VY_FILE_CAMERA_RECORD);
-    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_RECORD), "Stop recording");
+    MenuCommand(f, EVYCmd::FileCameraRecord);
+    EXPECT_EQ(ToolHelp(f, EVYCmd::FileCameraRecord), "Stop recording");
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder.Path("live_2.png")); }));
-    MenuCommand(f, ID_VY_FILE_CAMERA_SUBTRACTION);
-    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_SUBTRACTION), "Stop subtraction");
+    MenuCommand(f, EVYCmd::FileCameraSubtraction);
+    EXPECT_EQ(ToolHelp(f, EVYCmd::FileCameraSubtraction), "Stop subtraction");
     EXPECT_EQ(f->m_FltImg.GetColorTable(), 0);
     ASSERT_TRUE(PumpUntil([&] { return f->m_FltImg.Data()[0] < 19.0f; }));  // a difference
     f->SetupToolBar();  // a rebuilt toolbar (a new language) shows the running state
-    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_RECORD), "Stop recording");
-    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_SUBTRACTION), "Stop subtraction");
-    MenuCommand(f, ID_VY_FILE_CAMERA_RECORD);  // stops, and keeps the background beside
-    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_RECORD), "Start recording");
+    EXPECT_EQ(ToolHelp(f, EVYCmd::FileCameraRecord), "Stop recording");
+    EXPECT_EQ(ToolHelp(f, EVYCmd::FileCameraSubtraction), "Stop subtraction");
+    MenuCommand(f, EVYCmd::FileCameraRecord);  // stops, and keeps the background beside
+    EXPECT_EQ(ToolHelp(f, EVYCmd::FileCameraRecord), "Start recording");
     EXPECT_TRUE(std::filesystem::exists(folder.Path("Background.png")));
-    MenuCommand(f, ID_VY_FILE_CAMERA_SUBTRACTION);
-    EXPECT_EQ(ToolHelp(f, ID_VY_FILE_CAMERA_SUBTRACTION), "Start subtraction");
+    MenuCommand(f, EVYCmd::FileCameraSubtraction);
+    EXPECT_EQ(ToolHelp(f, EVYCmd::FileCameraSubtraction), "Start subtraction");
 
     // Multiple shots: out of range is refused; 3 x 0 s records three frames.
     m_Texts = {"0 5"};
-    MenuCommand(f, 6041);
+    MenuCommand(f, EVYCmd::FileCameraMultiple);
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     EXPECT_EQ(VY().m_AcqInfo.nKind, 0);
     m_Texts = {"3 0"};
     m_Files = {wxString(folder.Path("ser.bmp").string())};
-    MenuCommand(f, 6041);
+    MenuCommand(f, EVYCmd::FileCameraMultiple);
     EXPECT_EQ(VY().m_AcqInfo.nKind, 1);
     ASSERT_TRUE(PumpUntil([&] { return m_Boxes.back().message == "Image acquisition completed."; }));
     for (const char* name : {"ser_1.bmp", "ser_2.bmp", "ser_3.bmp"})
@@ -229,15 +230,15 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
     const int lagged = bus->delivered;
     PumpUntil([&] { return bus->delivered > lagged; }, 2000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     EXPECT_FALSE(f->IsCamThreadAlive());
     EXPECT_EQ(bus->running, 0);
     const size_t asked = m_Asked.size();
-    MenuCommand(f, 6040);  // cancelled
+    MenuCommand(f, EVYCmd::FileCameraSingle);  // cancelled
     EXPECT_EQ(m_Asked.size(), asked + 1);
     EXPECT_EQ(f->m_nSingleCount, 0);
     m_Files = {wxString(folder.Path("After.bmp").string())};
-    MenuCommand(f, 6040);
+    MenuCommand(f, EVYCmd::FileCameraSingle);
     EXPECT_EQ(m_Asked.size(), asked + 2);
     EXPECT_TRUE(std::filesystem::exists(folder.Path("After_1.bmp")));
     Pump();
@@ -284,7 +285,7 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
                                             nullptr);
     })};
     CVYFrame* f = VY().CreateFrame("face", 0, 0, 0);
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     ASSERT_TRUE(f->IsCamThreadAlive());
     setenv("XDG_DATA_HOME", keptData.c_str(), 1);
     if (!oldData)
@@ -324,7 +325,7 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     EXPECT_TRUE(redRects().empty());
 
     // On: the face comes back as one red rectangle, masked in the picture; the user's shape goes.
-    MenuCommand(f, 6049);
+    MenuCommand(f, EVYCmd::FileCameraFace);
     EXPECT_EQ(label(), "Disable Face detection");
     ASSERT_TRUE(PumpUntil([&] { return !redRects().empty(); }));
     const std::vector<QOR::CRect<int>> faces = redRects();
@@ -341,7 +342,7 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     EXPECT_FALSE(userKept());
 
     // Off: a new shape of the user's stays.
-    MenuCommand(f, 6049);
+    MenuCommand(f, EVYCmd::FileCameraFace);
     EXPECT_EQ(label(), "Enable Face detection");
     Pump();
     f->m_DispMgr.Clear(-1);
@@ -356,9 +357,9 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     // A stop while the demo examines a frame ends the camera at once: the examination is held
     // until after the stop (the stop gives up after seconds).
     gate->Hold(true);
-    MenuCommand(f, 6049);
+    MenuCommand(f, EVYCmd::FileCameraFace);
     ASSERT_TRUE(PumpUntil([&] { return gate->Holding(); }));
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     EXPECT_FALSE(f->IsCamThreadAlive());
     EXPECT_EQ(bus->running, 0);
     gate->Hold(false);
@@ -405,18 +406,18 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     };
 
     // Without a camera: the warning; the reference command does nothing and is disabled.
-    MenuCommand(f, 6453);
+    MenuCommand(f, EVYCmd::OvrinDSMOnoff);
     EXPECT_EQ(m_Boxes.back().message, "Camera must be started on this frame.");
     const size_t boxes = m_Boxes.size();
-    MenuCommand(f, 6454);
+    MenuCommand(f, EVYCmd::OvrinDSMZero);
     EXPECT_EQ(m_Boxes.size(), boxes);
     EXPECT_FALSE(f->IsCommandEnabled(6454));
     EXPECT_EQ(label(), "Start");
 
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     ASSERT_TRUE(f->IsCamThreadAlive());
     EXPECT_FALSE(f->IsCommandEnabled(6454));
-    MenuCommand(f, 6453);
+    MenuCommand(f, EVYCmd::OvrinDSMOnoff);
     EXPECT_EQ(label(), "Stop");
     EXPECT_TRUE(f->IsCommandEnabled(6454));
     auto strain = [f](double* values) {
@@ -435,14 +436,14 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     }));
     for (double v : values)
         EXPECT_NEAR(v, 360.0, 1.0);
-    MenuCommand(f, 6454);
+    MenuCommand(f, EVYCmd::OvrinDSMZero);
     ASSERT_TRUE(PumpUntil([&] {
         strain(values);
         return values[0] < 100;
     }));
     for (double v : values)
         EXPECT_NEAR(v, 0.0, 1.0);  // parts per million of an unchanged square
-    MenuCommand(f, 6453);
+    MenuCommand(f, EVYCmd::OvrinDSMOnoff);
     EXPECT_EQ(label(), "Start");
     EXPECT_FALSE(f->IsCommandEnabled(6454));
 
@@ -450,7 +451,7 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     const int oldPort = SetQuillPort(1);  // nothing listens there: the voltage fails at once
     m_Answers.push_back(wxNO);
     m_Texts = {"1 20 3 10"};
-    MenuCommand(f, 6455);
+    MenuCommand(f, EVYCmd::OvrinConRecord);
     EXPECT_EQ(m_Boxes[m_Boxes.size() - 2].message.Left(30), "Please make sure Quill.exe is ");
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     EXPECT_EQ(m_Boxes.back().caption, "Continuous recording");
@@ -459,7 +460,7 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     const size_t shown = m_Boxes.size();
     m_Texts = {"7 62 -4.5 100 10"};
     m_Files = {wxString(folder.Path("Ser.png").string())};
-    MenuCommand(f, 6455);
+    MenuCommand(f, EVYCmd::OvrinConRecord);
     EXPECT_EQ(m_Boxes.size(), shown);  // no reminder any more
     const SAcqInfo& acq = VY().m_AcqInfo;
     EXPECT_EQ(acq.nKind, 5);
@@ -474,7 +475,7 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     f->StopAcquisition();
     SetQuillPort(oldPort);
     VY().m_AcqInfo.bRemindQuill = true;
-    MenuCommand(f, 6039);
+    MenuCommand(f, EVYCmd::FileCameraOnoff);
     EXPECT_FALSE(f->IsCamThreadAlive());
     Pump();
 }

@@ -7,6 +7,7 @@
 #include "Display/FltImg.h"
 #include "Segment/Profile.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCreateLogic.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -140,7 +141,7 @@ TEST_F(VYCreate, CosinePatterns)
 {
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Texts = {"256 256 0 40 1"};
-    MenuCommand(frame, 6002);
+    MenuCommand(frame, EVYCmd::FileCreateCos);
     EXPECT_EQ(m_Defaults.back(), "Cosine|256 256 0 40 1");
     EXPECT_EQ(frame->GetTitle(), "Cos");
     ASSERT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(256, 256));
@@ -150,7 +151,7 @@ TEST_F(VYCreate, CosinePatterns)
     // Four steps into a new window: four files in the folder and a batch of four showing the first.
     m_FolderAnswer = wxString(m_Folder.path.string());
     m_Texts = {"64 8 0 40 4"};
-    MenuCommand(frame, 6002);
+    MenuCommand(frame, EVYCmd::FileCreateCos);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* batch = VY().GetFramePtr(1);
     EXPECT_EQ(batch->m_ImgBatch.GetCount(), 4);
@@ -164,7 +165,7 @@ TEST_F(VYCreate, CosinePatterns)
     // Pitch 1 and 361 steps: the message with its extra lines, nothing made.
     for (const char* bad : {"256 256 0 1 1", "256 256 0 40 361", "0 256 0 40 1", "70000 2 0 40 1"}) {
         m_Texts = {bad};
-        MenuCommand(batch, 6002);
+        MenuCommand(batch, EVYCmd::FileCreateCos);
         EXPECT_EQ(m_Boxes.back().message,
                   "Wrong parameters\n\nPitch must be >= 2.\n\nThe number of steps must be [1, 360].")
             << bad;
@@ -178,7 +179,7 @@ TEST_F(VYCreate, MultiFrequencyWindowFunctionsSphere)
     m_FolderAnswer = wxString(m_Folder.path.string());
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Texts = {"256 256 4 6 2"};
-    MenuCommand(frame, 6003);
+    MenuCommand(frame, EVYCmd::FileCreateMFCos);
     EXPECT_EQ(frame->m_ImgBatch.GetCount(), 24);
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("Cos_1_1.flt")));
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("Cos_6_4.flt")));
@@ -190,32 +191,32 @@ TEST_F(VYCreate, MultiFrequencyWindowFunctionsSphere)
     const int asked = m_FolderAsked;
     CVYFrame* single = VY().CreateFrame("", 0, 0, 0);
     m_Texts = {"256 256 1 1 2"};
-    MenuCommand(single, 6003);
+    MenuCommand(single, EVYCmd::FileCreateMFCos);
     EXPECT_EQ(m_FolderAsked, asked);
     EXPECT_EQ(single->GetTitle(), "Cos");
 
     CVYFrame* gauss = VY().CreateFrame("", 0, 0, 0);
     m_Texts = {"256 256 0"};
-    MenuCommand(gauss, 6004);
+    MenuCommand(gauss, EVYCmd::FileCreateWindowFunctionGauss);
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     EXPECT_EQ(m_Boxes.back().caption, "Gauss");
     m_Texts = {"256 256 0.5"};
-    MenuCommand(gauss, 6004);
+    MenuCommand(gauss, EVYCmd::FileCreateWindowFunctionGauss);
     EXPECT_EQ(gauss->GetTitle(), "Gauss");
     EXPECT_FLOAT_EQ(gauss->m_FltImg.Data()[128 * 256 + 128], 1.0f);
 
     CVYFrame* hann = VY().CreateFrame("", 0, 0, 0);
     m_Texts = {"16 8"};
-    MenuCommand(hann, 6006);
+    MenuCommand(hann, EVYCmd::FileCreateWindowFunctionHann);
     EXPECT_EQ(hann->GetTitle(), "Hann");
     EXPECT_EQ(hann->GetImageSize(), QOR::CSize2D<int>(16, 8));
 
     CVYFrame* sphere = VY().CreateFrame("", 0, 0, 0);
     m_Texts = {"2 2 1"};
-    MenuCommand(sphere, 6009);
+    MenuCommand(sphere, EVYCmd::FileCreateSphere);
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     m_Texts = {"2 2 2"};
-    MenuCommand(sphere, 6009);
+    MenuCommand(sphere, EVYCmd::FileCreateSphere);
     EXPECT_TRUE(sphere->GetTitle().StartsWith("Sphere")) << sphere->GetTitle();  // and the slice
     ASSERT_EQ(sphere->m_Img3D.Depth(), 2);
     EXPECT_EQ(sphere->m_Img3D.Ptr()[7], 255);
@@ -226,7 +227,7 @@ TEST_F(VYCreate, MandelbrotAndZoom)
 {
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     EXPECT_FALSE(frame->IsCommandEnabled(6008));
-    MenuCommand(frame, 6007);
+    MenuCommand(frame, EVYCmd::FileCreateMande);
     ASSERT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(768, 576));
     EXPECT_EQ(frame->GetTitle(), "Mandelbrot");
     EXPECT_TRUE(frame->IsCommandEnabled(6008));
@@ -249,7 +250,7 @@ TEST_F(VYCreate, MandelbrotAndZoom)
 TEST_F(VYCreate, ZoomMapsTheDrawnRectangleThroughTheImageSize)
 {
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
-    MenuCommand(frame, 6007);
+    MenuCommand(frame, EVYCmd::FileCreateMande);
     // A resized image of half the size: the drawn rectangle is its right half.
     frame->m_FltImg.Alloc(384, 288);
     frame->m_DispMgr.SetCanvSize(384, 288);
@@ -259,7 +260,7 @@ TEST_F(VYCreate, ZoomMapsTheDrawnRectangleThroughTheImageSize)
     SVYPromptHandlers prompts = withColour;
     prompts.colour = [](const wxString&, const wxColour&) { return wxColour(255, 0, 0); };
     SetVYPromptHandlers(prompts);
-    MenuCommand(frame, 6008);
+    MenuCommand(frame, EVYCmd::FileCreateZoominMande);
     EXPECT_FALSE(frame->IsCommandEnabled(6008));  // while the rectangle is pending
     const QOR::CRect<int> rc = frame->m_pView->m_View.rcImage;
     const float s = frame->m_pView->m_View.fScale;

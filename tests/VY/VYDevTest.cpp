@@ -5,6 +5,7 @@
 #include "Shape/PolyDisp.h"
 #include "Shape/RingDisp.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -43,7 +44,7 @@ TEST_F(VYDev, PackingIsRepeatableAndKeepsEarlierRuns)
     QOR::Test::TempFolder folder;
     CVYFrame* frame = VY().CreateFrame("pack", 0, 0, 0);
     m_Files = {"", wxString(folder.Path("Bin.shp").string())};
-    MenuCommand(frame, 6462);
+    MenuCommand(frame, EVYCmd::DevPacking);
     const int files = frame->m_ImgBatch.GetCount();
     ASSERT_GT(files, 1);
     EXPECT_TRUE(std::filesystem::exists(folder.Path("Bin_1.shp")) || std::filesystem::exists(folder.Path("Bin_01.shp")));
@@ -53,7 +54,7 @@ TEST_F(VYDev, PackingIsRepeatableAndKeepsEarlierRuns)
 
     // The same seed packs the same way; another group name writes beside the first run.
     m_Files = {"", wxString(folder.Path("Other.shp").string())};
-    MenuCommand(frame, 6462);
+    MenuCommand(frame, EVYCmd::DevPacking);
     ASSERT_EQ(frame->m_ImgBatch.GetCount(), files);
     for (int i = 0; i < files; ++i) {
         SCOPED_TRACE(i);
@@ -71,14 +72,14 @@ TEST_F(VYDev, RingFilesRoundTripAndTriangulation)
     ring.AddIRim(std::vector<CPt2D<double>>{{20, 20}, {30, 20}, {30, 30}, {20, 30}});
     frame->m_DispMgr.AddRing(ring, QOR::SColor(0, 0, 0), false);
 
-    MenuCommand(frame, 6463);
+    MenuCommand(frame, EVYCmd::DevTriPoly);
     EXPECT_GT(frame->m_DispMgr.GetCount(), 2);
 
     const wxString path(folder.Path("r.rg").string());
     m_Files = {path};
-    MenuCommand(frame, 6465);
+    MenuCommand(frame, EVYCmd::DevSaveRing);
     m_Files = {path};
-    MenuCommand(frame, 6464);
+    MenuCommand(frame, EVYCmd::DevOpenRing);
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 1);
     QOR::CRing2D<double> back;
     ASSERT_TRUE(frame->m_DispMgr.GetRing(0, &back));
@@ -90,7 +91,7 @@ TEST_F(VYDev, RingFilesRoundTripAndTriangulation)
     // A damaged file: the message, the window unchanged.
     std::filesystem::resize_file(folder.Path("r.rg"), 10);
     m_Files = {path};
-    MenuCommand(frame, 6464);
+    MenuCommand(frame, EVYCmd::DevOpenRing);
     EXPECT_EQ(m_Boxes.back().message, "Cannot open ring data.");
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
 }
@@ -101,7 +102,7 @@ TEST_F(VYDev, MergeColoursTheInfraredAboveItsThreshold)
     for (int i = 0; i < 400; ++i)
         ir->m_FltImg.Data()[i] = i < 200 ? 10.0f : 300.0f;
     CVYFrame* colour = VY().CreateFrame("colour", 30, 30, 0);
-    MenuCommand(colour, 6466);
+    MenuCommand(colour, EVYCmd::DevMerge);
     m_Answers = {wxYES, wxYES};
     VY().SelectFrame(ir);
     VY().SelectFrame(colour);

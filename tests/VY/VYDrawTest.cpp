@@ -15,6 +15,7 @@
 #include "Shape/ShapeFileHeader.h"
 #include "Shape/TextDisp.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -132,7 +133,7 @@ TEST_F(VYDraw, EachShapeKindDrawnWithTheMouse)
 
     // Free hand: press, drag, release.
     const int before = frame->m_DispMgr.GetCount();
-    MenuCommand(frame, 6416);
+    MenuCommand(frame, EVYCmd::DrawCreateFreeform);
     const CRect<int> rc = frame->m_pView->m_View.rcImage;
     MouseDrag(frame->m_pView, wxPoint(rc.left + 20, rc.top + 20), wxPoint(rc.left + 120, rc.top + 90));
     Pump();
@@ -197,10 +198,10 @@ TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
 
     // A rectangle read by its command, which then waits for two windows: Escape ends both,
     // the rectangle kept for the command (not removed by the input) included.
-    MenuCommand(frame, 6324);
+    MenuCommand(frame, EVYCmd::ToolTransformWindowPassWindow);
     ASSERT_TRUE(frame->m_Input.IsPending());
     SetRect(frame->m_DispMgr, frame->m_Input.Index(), CRect<double>(10, 10, 60, 60));
-    MenuCommand(frame, 6324);
+    MenuCommand(frame, EVYCmd::ToolTransformWindowPassWindow);
     ASSERT_TRUE(VY().IsSelecting());
     PressKey(view, WXK_ESCAPE, 0);
     EXPECT_FALSE(VY().IsSelecting());
@@ -209,7 +210,7 @@ TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
     EXPECT_TRUE(enabled(6414));
 
     // A line finished with the mouse has queued its command: Escape leaves it, the command runs.
-    MenuCommand(frame, 6407);
+    MenuCommand(frame, EVYCmd::DrawCreateLine);
     MouseMove(view, at(10, 10));
     Click(view, at(10, 10));
     MouseMove(view, at(90, 40));
@@ -225,17 +226,17 @@ TEST_F(VYDraw, TextCanvasAndGrid)
 {
     CVYFrame* frame = VY().CreateFrame("t", 0, 0, 0);
     m_TextAnswers = {"400 300 0"};
-    MenuCommand(frame, 6404);
+    MenuCommand(frame, EVYCmd::DrawCanvasSize);
     EXPECT_EQ(m_Texts.back().value, "600 400 0");
     EXPECT_EQ(frame->GetCanvasWidth(), 400);
     frame->m_DispMgr.AddRect(CRect<double>(40, 30, 80, 60), QOR::SColor(0, 0, 0), true);
     m_TextAnswers = {"500 600 1"};
-    MenuCommand(frame, 6404);
+    MenuCommand(frame, EVYCmd::DrawCanvasSize);
     EXPECT_EQ(m_Texts.back().value, "400 300 0");
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(50, 60, 100, 120));
     for (const char* wrong : {"0 300 0", "300"}) {
         m_TextAnswers = {wrong};
-        MenuCommand(frame, 6404);
+        MenuCommand(frame, EVYCmd::DrawCanvasSize);
         EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     }
     EXPECT_EQ(frame->GetCanvasWidth(), 500);
@@ -243,7 +244,7 @@ TEST_F(VYDraw, TextCanvasAndGrid)
     // Text centred on the canvas.
     frame->m_DispMgr.SetCanvSize(601, 401);
     m_TextAnswers = {"Hello"};
-    MenuCommand(frame, 6418);
+    MenuCommand(frame, EVYCmd::DrawCreateText);
     auto* text = dynamic_cast<QOR::CTextDisp*>(frame->m_DispMgr.GetPtr(1));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetRefPos(), CPt2D<double>(300, 200));
@@ -251,10 +252,10 @@ TEST_F(VYDraw, TextCanvasAndGrid)
     // Grid spacing goes to every window; a cancelled dialog changes nothing.
     CVYFrame* other = VY().CreateFrame("o", 10, 10, 0);
     m_Number = 0;
-    MenuCommand(frame, 6405);
+    MenuCommand(frame, EVYCmd::DrawCanvasGrid);
     EXPECT_EQ(other->m_DispMgr.GetGridSize(), 0);
     m_Number = -1;
-    MenuCommand(frame, 6405);
+    MenuCommand(frame, EVYCmd::DrawCanvasGrid);
     EXPECT_EQ(frame->m_DispMgr.GetGridSize(), 0);
 }
 
@@ -263,24 +264,24 @@ TEST_F(VYDraw, SelectionCommands)
     CVYFrame* frame = VY().CreateFrame("s", 200, 100, 0);
     frame->m_DispMgr.AddRect(CRect<double>(10, 20, 110, 70), QOR::SColor(0, 0, 0), true);
     frame->m_DispMgr.SetSel(0);
-    MenuCommand(frame, 6427);
+    MenuCommand(frame, EVYCmd::DrawSelAlignLeftAlign);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(0, 20, 100, 70));
-    MenuCommand(frame, 6429);
+    MenuCommand(frame, EVYCmd::DrawSelAlignRightAlign);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(100, 20, 200, 70));
     m_TextAnswers = {"-1 1"};
-    MenuCommand(frame, 6434);
+    MenuCommand(frame, EVYCmd::DrawSelRescale);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(100, 20, 200, 70));
     for (const char* wrong : {"0 1", "2"}) {
         m_TextAnswers = {wrong};
-        MenuCommand(frame, 6434);
+        MenuCommand(frame, EVYCmd::DrawSelRescale);
         EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     }
     m_TextAnswers = {"90"};
-    MenuCommand(frame, 6435);
-    MenuCommand(frame, 6423);  // duplicate
+    MenuCommand(frame, EVYCmd::DrawSelRotate);
+    MenuCommand(frame, EVYCmd::DrawSelDuplicate);  // duplicate
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 1);
-    MenuCommand(frame, 6426);  // to the back of the drawing order: index 0
+    MenuCommand(frame, EVYCmd::DrawSelMoveToBack);  // to the back of the drawing order: index 0
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 0);
 
     // Deleting a shape before a pending input keeps the input on its shape.
@@ -288,11 +289,11 @@ TEST_F(VYDraw, SelectionCommands)
     frame->CreateLine(6407, "l", &line, true);
     ASSERT_EQ(frame->m_Input.Index(), 2);
     frame->m_DispMgr.SetSel(0);
-    MenuCommand(frame, 6424);
+    MenuCommand(frame, EVYCmd::DrawSelDelete);
     EXPECT_EQ(frame->m_Input.Index(), 1);
     EXPECT_TRUE(frame->m_Input.Matches(frame->m_DispMgr, CVYShapeInput::Line, 6407));
     frame->m_DispMgr.SetSel(1);
-    MenuCommand(frame, 6424);
+    MenuCommand(frame, EVYCmd::DrawSelDelete);
     EXPECT_FALSE(frame->m_Input.IsPending());
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
 
@@ -300,7 +301,7 @@ TEST_F(VYDraw, SelectionCommands)
     frame->m_DispMgr.SetCanvColor(1, 2, 3);
     CVYFrame* target = VY().CreateFrame("target", 0, 0, 0);
     frame->m_DispMgr.SetSel(0);
-    MenuCommand(frame, 6433);
+    MenuCommand(frame, EVYCmd::DrawSelCopyto);
     ASSERT_TRUE(VY().IsSelecting());
     m_Answers = {wxYES};
     VY().SelectFrame(target);
@@ -310,7 +311,7 @@ TEST_F(VYDraw, SelectionCommands)
     EXPECT_EQ(target->m_DispMgr.GetCanvColor(), QOR::SColor(1, 2, 3));
 
     // The selection went while the target was picked: nothing is copied.
-    MenuCommand(frame, 6433);
+    MenuCommand(frame, EVYCmd::DrawSelCopyto);
     frame->m_DispMgr.SetSel(-1);
     m_Answers = {wxYES};
     VY().SelectFrame(target);
@@ -328,7 +329,7 @@ TEST_F(VYDraw, GroupDeleteDataAndImage)
     frame->m_DispMgr.AddRectRot(QOR::CRectRot<double>(50, 50, 40, 10, 0), QOR::SColor(0, 0, 0), true);
     frame->m_DispMgr.AddRect(CRect<double>(200, 200, 280, 280), QOR::SColor(0, 0, 0), true);
 
-    MenuCommand(frame, 6441);
+    MenuCommand(frame, EVYCmd::DrawShapeData);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "4 grouped shapes"));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "pt\t20\t30"));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "ln\t12\t12\t30\t25"));
@@ -340,19 +341,19 @@ TEST_F(VYDraw, GroupDeleteDataAndImage)
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 2);
     EXPECT_NE(dynamic_cast<QOR::CGroupDisp*>(frame->m_DispMgr.GetPtr(1)), nullptr);
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 1);
-    MenuCommand(frame, 6438);
+    MenuCommand(frame, EVYCmd::DrawUngroup);
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 4);
 
     // Insert an image shape from another window.
     CVYFrame* source = VY().CreateFrame("src", 1000, 500, 0);
-    MenuCommand(frame, 6422);
+    MenuCommand(frame, EVYCmd::DrawCreateImage);
     m_Answers = {wxYES};
     VY().SelectFrame(source);
     Pump();
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 5);
     EXPECT_EQ(frame->m_DispMgr.GetPtr(4)->BoundingRect(), CRect<double>(42, 96, 258, 204));
 
-    MenuCommand(frame, 6439);
+    MenuCommand(frame, EVYCmd::DrawDelAll);
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 0);
 }
 
@@ -376,17 +377,17 @@ TEST_F(VYDraw, DeleteTextAndShapeDataOverABatch)
     frame->m_DispMgr.AddPoint(CPt2D<double>(1, 1), 1, 4, QOR::SColor(0, 0, 0), true);
 
     // Shape data reads the entries aside and keeps the window's own drawing.
-    MenuCommand(frame, 6441);
+    MenuCommand(frame, EVYCmd::DrawShapeData);
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "4 grouped shapes in the batch"));
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 1);
 
     // Delete text refuses a source folder, then writes into the chosen one.
     m_Folder = wxString(sources.path.string());
-    MenuCommand(frame, 6440);
+    MenuCommand(frame, EVYCmd::DrawDelText);
     EXPECT_EQ(VY().GetFrameCount(), 1);
     m_Folder = wxString(out.path.string());
-    MenuCommand(frame, 6440);
+    MenuCommand(frame, EVYCmd::DrawDelText);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* result = VY().GetFramePtr(1);
     EXPECT_EQ(result->m_ImgBatch.GetCount(), 2);
@@ -397,7 +398,7 @@ TEST_F(VYDraw, DeleteTextAndShapeDataOverABatch)
     // A second run asks before replacing; No keeps the file.
     const auto stamp = std::filesystem::last_write_time(out.Path("a.shp"));
     m_Answers = {wxNO, wxNO};
-    MenuCommand(frame, 6440);
+    MenuCommand(frame, EVYCmd::DrawDelText);
     EXPECT_EQ(std::filesystem::last_write_time(out.Path("a.shp")), stamp);
     EXPECT_EQ(m_Boxes.back().style & wxYES_NO, wxYES_NO);
 }
@@ -408,17 +409,17 @@ TEST_F(VYDraw, PartitionAndProperties)
     frame->m_DispMgr.AddRect(CRect<double>(0, 0, 150, 250), QOR::SColor(0, 0, 0), true);  // fits turned
     for (const char* wrong : {"1 500"}) {
         m_TextAnswers = {wrong};
-        MenuCommand(frame, 6444);
+        MenuCommand(frame, EVYCmd::DrawPartition);
         EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     }
     m_TextAnswers = {"300 200"};
-    MenuCommand(frame, 6444);
+    MenuCommand(frame, EVYCmd::DrawPartition);
     EXPECT_EQ(m_Boxes.back().message, "No shape is partitioned.");
     EXPECT_EQ(VY().GetFrameCount(), 1);
 
     frame->m_DispMgr.AddRect(CRect<double>(0, 400, 700, 500), QOR::SColor(0, 0, 0), true);
     m_TextAnswers = {"300 200"};
-    MenuCommand(frame, 6444);
+    MenuCommand(frame, EVYCmd::DrawPartition);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* result = VY().GetFramePtr(1);
     EXPECT_EQ(result->GetTitle(), "Partition");
@@ -426,7 +427,7 @@ TEST_F(VYDraw, PartitionAndProperties)
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);  // the source stays as it was
 
     frame->m_DispMgr.SetSel(0);
-    MenuCommand(frame, 6436);
+    MenuCommand(frame, EVYCmd::DrawSelProp);
     ASSERT_NE(frame->m_pDlgShape, nullptr);
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
     EXPECT_EQ(frame->m_DispMgr.GetDlg(), frame->m_pDlgShape);

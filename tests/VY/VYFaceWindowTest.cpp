@@ -13,6 +13,7 @@
 #include "ShellFixture.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VYTestSupport.h"
 
@@ -61,7 +62,7 @@ TEST_F(VYFaceWindow, PortraitDetectionLandmarksAndRecognition)
     f->UpdateDisp(true, 1);
     Pump();
 
-    MenuCommand(f, 6258);
+    MenuCommand(f, EVYCmd::ToolFeatFaceDetect);
     ASSERT_EQ(f->m_DispMgr.GetCount(), 2);
     EXPECT_EQ(f->m_DispMgr.GetPtr(0)->GetColor(), QOR::SColor(255, 0, 0));
     wxString text;
@@ -69,7 +70,7 @@ TEST_F(VYFaceWindow, PortraitDetectionLandmarksAndRecognition)
     EXPECT_EQ(text, "1 faces");
 
     VY().m_strFaceDir = kVYFaceModelDir;
-    MenuCommand(f, 6259);
+    MenuCommand(f, EVYCmd::ToolFeatFaceLandmark);
     ASSERT_EQ(f->m_DispMgr.GetCount(), 9 + 1);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(f->m_DispMgr.GetPtr(i)->GetColor(), QOR::SColor(0, 255, 0));
@@ -87,7 +88,7 @@ TEST_F(VYFaceWindow, PortraitDetectionLandmarksAndRecognition)
     f->m_ImgBatch.SetSel(0);
     VY().m_strFaceDir = wxString(models.path.string());
     m_Answers = {wxNO, wxYES};  // beside the sources, overwrite
-    MenuCommand(f, 6260);
+    MenuCommand(f, EVYCmd::ToolFeatFaceRecog);
     Pump();
     EXPECT_FALSE(Shown("Trained face model not found.", "Face recognition"));
     ASSERT_EQ(f->m_ImgBatch.GetCount(), 3);

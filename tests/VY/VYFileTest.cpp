@@ -15,6 +15,7 @@
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -196,7 +197,7 @@ TEST_F(VYFile, SaveAndReopenImageWithDrawing)
     SVYPromptHandlers prompts = withColour;
     prompts.colour = [](const wxString&, const wxColour&) { return wxColour(255, 0, 0); };
     SetVYPromptHandlers(prompts);
-    MenuCommand(frame, 6409);
+    MenuCommand(frame, EVYCmd::DrawCreateRectangle);
     const CRect<int> rc = frame->m_pView->m_View.rcImage;
     const float s = frame->m_pView->m_View.fScale;
     auto at = [&](double x, double y) { return wxPoint(rc.left + int(x * s + 0.5), rc.top + int(y * s + 0.5)); };
@@ -345,7 +346,7 @@ TEST_F(VYFile, ClosingAChangedWindowAsksFirst)
     EXPECT_TRUE(m_Boxes.back().message.StartsWith("Failed to save: "));
     // Exit all asks each window the same way.
     m_Answers = {wxCANCEL};
-    MenuCommand(frame, ID_VY_FILE_EXIT_ALL);
+    MenuCommand(frame, EVYCmd::FileExitAll);
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), 1);
     // File > Close asks before emptying; Save writes image and drawing and the window closes.
@@ -411,7 +412,7 @@ TEST_F(VYFile, ReadingAColourPictureIsNoChange)
     CVYFrame* frame = OpenInNewWindow("colour.png");
     ASSERT_TRUE(frame->m_FltImg.HasTrueColor());
     m_TextAnswers = {"3 3"};
-    MenuCommand(frame, 6263);  // Tool > Filter > Median, into a new window
+    MenuCommand(frame, EVYCmd::ToolFilterMedian);  // Tool > Filter > Median, into a new window
     ASSERT_EQ(VY().GetFrameCount(), 2);
     ASSERT_FALSE(frame->m_FltImg.Red().IsEmpty());
     EXPECT_FALSE(frame->IsModified());
@@ -425,7 +426,7 @@ TEST_F(VYFile, ReadingAColourPictureIsNoChange)
     EXPECT_EQ(m_Boxes.size(), asked);
 
     frame = OpenInNewWindow("colour.png");
-    MenuCommand(frame, 6213);  // Tool > Body > Flip, in place
+    MenuCommand(frame, EVYCmd::ToolBodyFlipLeftRight);  // Tool > Body > Flip, in place
     EXPECT_TRUE(frame->IsModified());
 }
 
@@ -482,7 +483,7 @@ TEST_F(VYFile, ExportsReadBack)
     EXPECT_EQ(tiffBits("g2.tif"), 16);
 
     m_Files = {P("h.asc")};
-    MenuCommand(frame, 6028);
+    MenuCommand(frame, EVYCmd::FileExportASCII);
     std::vector<float> ascii;
     int aw = 0, ah = 0;
     ASSERT_TRUE(QOR::ImgReadASCII<float>(m_Folder.WPath("h.asc").c_str(), &ascii, &aw, &ah));
@@ -492,7 +493,7 @@ TEST_F(VYFile, ExportsReadBack)
     // Raw data: the size in the proposed name and 2 bytes per element for u16.
     m_Files = {P("raw.raw")};
     m_ChoiceAnswers = {2};
-    MenuCommand(frame, 6029);
+    MenuCommand(frame, EVYCmd::FileExportRawData);
     EXPECT_EQ(m_FileNames.back(), "pic_20_10.raw");
     EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("raw.raw")), 2u * 20 * 10);
 
@@ -501,7 +502,7 @@ TEST_F(VYFile, ExportsReadBack)
     frame->m_DispMgr.AddPolygon(QOR::CPoly2D<double>(std::vector<CPt2D<double>>{{1, 1}, {9, 1}, {9, 9}}), true,
                                 QOR::SColor(0, 0, 0), true);
     m_Files = {P("m.png")};
-    MenuCommand(frame, 6022);
+    MenuCommand(frame, EVYCmd::FileExportPNG);
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("m.shp")));
     const Case drawings[] = {{6019, "n.dxf", "n.dxf"}, {6020, "o.eps", "o.eps"}, {6024, "p.svg", "p.svg"},
                              {6023, "q.stl", "q.stl"}};
@@ -521,12 +522,12 @@ TEST_F(VYFile, ExportsReadBack)
     // The volume exports.
     frame->m_Img3D.Alloc(4, 3, 2, 9);
     m_Files = {P("v.im3")};
-    MenuCommand(frame, 6037);
+    MenuCommand(frame, EVYCmd::FileExport3DImage);
     QOR::CImg3D<unsigned char> volume;
     ASSERT_TRUE(volume.Open(m_Folder.WPath("v.im3").c_str()));
     EXPECT_EQ(volume.Depth(), 2);
     m_Files = {P("v.raw")};
-    MenuCommand(frame, 6038);
+    MenuCommand(frame, EVYCmd::FileExport3DRawData);
     EXPECT_EQ(m_FileNames.back(), "pic_4_3_2.raw");
     EXPECT_EQ(std::filesystem::file_size(m_Folder.Path("v.raw")), 24u);
 }
@@ -556,7 +557,7 @@ TEST_F(VYFile, OfferedNamesAndTheSupportedFormats)
 
     m_FileFilters.clear();
     MenuCommand(untitled, wxID_OPEN);
-    MenuCommand(untitled, 6051);  // Batch > Load
+    MenuCommand(untitled, EVYCmd::BatchLoad);  // Batch > Load
     ASSERT_EQ(m_FileFilters.size(), 2u);
     for (const wxString& filter : m_FileFilters) {
         const wxString all = filter.BeforeFirst('|') + "|" + filter.AfterFirst('|').BeforeFirst('|');
@@ -569,18 +570,18 @@ TEST_F(VYFile, ViewCommands)
 {
     CVYFrame* frame = VY().CreateFrame("v", 100, 80, 0);
     frame->UpdateDisp(true, 0);
-    MenuCommand(frame, 6152);
+    MenuCommand(frame, EVYCmd::ViewDispModeEqualization);
     EXPECT_EQ(frame->m_FltImg.GetDisplayMode(), QOR::CFltImg::Equalized);
-    MenuCommand(frame, 6152);
+    MenuCommand(frame, EVYCmd::ViewDispModeEqualization);
     EXPECT_EQ(frame->m_FltImg.GetDisplayMode(), QOR::CFltImg::Linear);
     m_TextAnswers = {"-3.14 3.14"};
-    MenuCommand(frame, 6153);
+    MenuCommand(frame, EVYCmd::ViewDispModeNormalization);
     EXPECT_EQ(m_TextDefaults.back(), "0 255");
     float low = 0, high = 0;
     ASSERT_TRUE(frame->m_FltImg.GetDisplayLimit(&low, &high));
     EXPECT_FLOAT_EQ(high, 3.14f);
     m_TextAnswers = {"5 5"};
-    MenuCommand(frame, 6153);
+    MenuCommand(frame, EVYCmd::ViewDispModeNormalization);
     EXPECT_EQ(m_TextDefaults.back(), "-3.14 3.14");
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
 
@@ -590,9 +591,9 @@ TEST_F(VYFile, ViewCommands)
     EXPECT_TRUE(frame->IsCommandEnabled(wxID_ZOOM_100));
     MenuCommand(frame, wxID_ZOOM_100);
     EXPECT_FALSE(frame->IsCommandEnabled(wxID_ZOOM_100));
-    MenuCommand(frame, 6166);
+    MenuCommand(frame, EVYCmd::ViewColorBlue);
     EXPECT_EQ(frame->m_FltImg.GetColorTable(), 3);
-    MenuCommand(frame, 6161);
+    MenuCommand(frame, EVYCmd::ViewZoomMagnifier);
     EXPECT_TRUE(frame->m_pView->m_bMagnifier);
 
     // Stepping through a batch.
@@ -600,7 +601,7 @@ TEST_F(VYFile, ViewCommands)
     for (int i = 0; i < 3; ++i)
         frame->m_ImgBatch.Add(WritePicture(folder, "b" + std::to_string(i) + ".png", 6 + i, 5));
     frame->m_ImgBatch.SetSel(1);
-    MenuCommand(frame, 6180);
+    MenuCommand(frame, EVYCmd::ViewGotoPageDown);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
     EXPECT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(8, 5));
     EXPECT_FALSE(frame->IsCommandEnabled(6182));

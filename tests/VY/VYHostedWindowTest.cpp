@@ -26,6 +26,7 @@
 #include "ShellFixture.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPreview.h"
 #include "VY/VYPrompts.h"
@@ -161,7 +162,7 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
 
     // The modeless shape dialog: Cancel hides it and puts the colour back.
     image->m_DispMgr.SetSel(0);
-    MenuCommand(image, 6436);
+    MenuCommand(image, EVYCmd::DrawSelProp);
     Pump();
     QOR::Dlg_Shape* shape = image->m_pDlgShape;
     ASSERT_NE(shape, nullptr);
@@ -171,7 +172,7 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
     EXPECT_TRUE(Press(shape, wxID_CANCEL));
     EXPECT_FALSE(shape->IsShown());
     EXPECT_EQ(image->m_DispMgr.GetPtr(0)->GetColor(), QOR::SColor(255, 0, 0));
-    MenuCommand(image, 6436);
+    MenuCommand(image, EVYCmd::DrawSelProp);
     Pump();
     UpdatePass(image, shape);
     EXPECT_TRUE(Press(shape, wxID_OK));
@@ -179,7 +180,7 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
 
     // The modeless threshold dialog: Ok applies the threshold, Cancel the old table; both close it.
     for (int id : {wxID_OK, wxID_CANCEL}) {
-        MenuCommand(image, 6315);
+        MenuCommand(image, EVYCmd::ToolThreManual);
         Pump();
         ASSERT_NE(image->m_pDlgThre, nullptr);
         UpdatePass(image, image->m_pDlgThre);
@@ -190,7 +191,7 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
 
     // The collage panel in the splitter, empty and with a photo: Save writes, Close closes.
     CVYFrame* host = VY().CreateFrame("collage", 0, 0, 0);
-    MenuCommand(host, 6010);
+    MenuCommand(host, EVYCmd::FileCreateCollage);
     Pump();
     Panel_CL* panel = host->m_pPanelCL;
     ASSERT_NE(panel, nullptr);
@@ -227,7 +228,7 @@ TEST_F(VYHostedWindow, ShapeDialogRestoresTheShapeAfterALanguageSwitch)
     frame->m_DispMgr.Add(rect);
     frame->m_DispMgr.SetSel(0);
     frame->UpdateDisp(true, 1);
-    MenuCommand(frame, 6436);
+    MenuCommand(frame, EVYCmd::DrawSelProp);
     Pump();
     ASSERT_NE(frame->m_pDlgShape, nullptr);
     // An edit the dialog applies at once, and a Data text not entered yet.
@@ -256,7 +257,7 @@ TEST_F(VYHostedWindow, ShapeDialogRestoresTheShapeAfterALanguageSwitch)
     EXPECT_EQ(rect->GetLineWidth(), 3);
     EXPECT_TRUE(rect->IsDragEnabled());
     // Reopened, the dialog shows the shape as it is.
-    MenuCommand(frame, 6436);
+    MenuCommand(frame, EVYCmd::DrawSelProp);
     Pump();
     width = dynamic_cast<wxSpinCtrl*>(frame->m_pDlgShape->FindWindow(QOR::ShapeDlgLineWidth));
     EXPECT_EQ(width->GetValue(), 3);
@@ -333,7 +334,7 @@ TEST_F(VYHostedWindow, RightToLeftCanvasesReadThePointWhereThePointerIs)
     batch->m_ImgBatch.SetSel(0);
     batch->UpdateDisp(true, 2);
     m_Text = "100 100";
-    MenuCommand(batch, 6183);
+    MenuCommand(batch, EVYCmd::ViewMultiImg);
     CPreviewFrame* preview = nullptr;
     for (wxWindow* child : batch->GetChildren())
         if (auto* p = dynamic_cast<CPreviewFrame*>(child))

@@ -10,6 +10,7 @@
 
 #include "Mesh/StlFile.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYImportLogic.h"
 #include "VY/VYPrompts.h"
@@ -171,7 +172,7 @@ TEST_F(VYImport, AsciiOneFileAndSeveral)
 
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("a.asc")};
-    MenuCommand(frame, 6011);
+    MenuCommand(frame, EVYCmd::FileImportASC);
     EXPECT_EQ(frame->GetTitle(), "a");
     EXPECT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(3, 2));
     EXPECT_EQ(frame->m_FltImg.Data()[5], 6.0f);
@@ -182,7 +183,7 @@ TEST_F(VYImport, AsciiOneFileAndSeveral)
     m_Files = {P("a.asc") + "\n" + P("bad.asc") + "\n" + P("b.asc") + "\n" + P("c.asc")};
     m_FolderAnswer = P("out");
     testing::internal::CaptureStderr();
-    MenuCommand(frame, 6011);
+    MenuCommand(frame, EVYCmd::FileImportASC);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(m_FolderAsked, 1);
     ASSERT_EQ(VY().GetFrameCount(), 2);
@@ -198,7 +199,7 @@ TEST_F(VYImport, AsciiOneFileAndSeveral)
     // A cancelled folder question ends the command.
     m_Files = {P("a.asc") + "\n" + P("b.asc")};
     m_FolderAnswer.clear();
-    MenuCommand(other, 6011);
+    MenuCommand(other, EVYCmd::FileImportASC);
     EXPECT_EQ(VY().GetFrameCount(), 2);
 }
 
@@ -217,7 +218,7 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("d.dxf")};
     m_Answers = {wxNO};
-    MenuCommand(frame, 6014);
+    MenuCommand(frame, EVYCmd::FileImportDXF);
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 4);
     EXPECT_EQ(frame->GetTitle(), "d");
     EXPECT_EQ(m_Boxes.back().caption, "DXF figure");
@@ -225,7 +226,7 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
     CVYFrame* joined = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("d.dxf")};
     m_Answers = {wxYES};
-    MenuCommand(joined, 6014);
+    MenuCommand(joined, EVYCmd::FileImportDXF);
     EXPECT_EQ(joined->m_DispMgr.GetCount(), 1);
 
     // Several drawings with an unreadable one: shape files in the folder, the bad one logged.
@@ -234,7 +235,7 @@ TEST_F(VYImport, DxfBasicKeepsSegmentsAdvancedJoinsThem)
     m_FolderAnswer = P("shp");
     m_Answers = {wxNO};
     testing::internal::CaptureStderr();
-    MenuCommand(joined, 6014);
+    MenuCommand(joined, EVYCmd::FileImportDXF);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("shp/d.shp")));
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Path("shp/bad.shp")));
@@ -272,7 +273,7 @@ TEST_F(VYImport, DxfReadInPartKeepsItsShapesAndSaysWhyInTheLogWindow)
     m_Files = {P("sheet.dxf")};
     m_Answers = {wxNO};
     testing::internal::CaptureStderr();
-    MenuCommand(frame, 6014);
+    MenuCommand(frame, EVYCmd::FileImportDXF);
     testing::internal::GetCapturedStderr();
     // The shapes that came in stay; the log window shows, as a warning, what was left out.
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 10000);
@@ -294,7 +295,7 @@ TEST_F(VYImport, RasterizeStlIntoTheWindowVolume)
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("box.stl")};
     m_Texts = {"256 1"};
-    MenuCommand(frame, 6016);
+    MenuCommand(frame, EVYCmd::FileImportSTL);
     const QOR::CImg3D<unsigned char>& v = frame->m_Img3D;
     ASSERT_EQ(v.Width(), 256);
     EXPECT_EQ(v.Height(), 128);
@@ -307,7 +308,7 @@ TEST_F(VYImport, RasterizeStlIntoTheWindowVolume)
     CVYFrame* hollow = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("box.stl")};
     m_Texts = {"600 0"};
-    MenuCommand(hollow, 6016);
+    MenuCommand(hollow, EVYCmd::FileImportSTL);
     EXPECT_EQ(hollow->m_Img3D.Width(), 600);
     EXPECT_EQ(CountValue(hollow->m_Img3D, 125), 0);
     EXPECT_GT(CountValue(hollow->m_Img3D, 250), 0);
@@ -315,11 +316,11 @@ TEST_F(VYImport, RasterizeStlIntoTheWindowVolume)
     const int windows = VY().GetFrameCount();
     m_Files = {P("point.stl")};
     m_Texts = {"256 1"};
-    MenuCommand(hollow, 6016);
+    MenuCommand(hollow, EVYCmd::FileImportSTL);
     EXPECT_EQ(m_Boxes.back().message, "The entire mesh is a point.");
     m_Files = {P("box.stl")};
     m_Texts = {"0 1"};
-    MenuCommand(hollow, 6016);
+    MenuCommand(hollow, EVYCmd::FileImportSTL);
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     EXPECT_EQ(m_Boxes.back().caption, "Rasterize STL mesh");
     EXPECT_EQ(VY().GetFrameCount(), windows);
@@ -337,7 +338,7 @@ TEST_F(VYImport, DicomFramesAndVolumes)
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     m_Files = {P("CT.dcm") + "\n" + P("bad.dcm")};
     testing::internal::CaptureStderr();
-    MenuCommand(frame, 6013);
+    MenuCommand(frame, EVYCmd::FileImportDICOM);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to open: " + P("bad.dcm")));
     ASSERT_EQ(frame->m_ImgBatch.GetCount(), 2);
@@ -347,7 +348,7 @@ TEST_F(VYImport, DicomFramesAndVolumes)
 
     // An 8-bit series becomes the new window's volume, titled after the file.
     m_Files = {P("MR.dcm")};
-    MenuCommand(frame, 6013);
+    MenuCommand(frame, EVYCmd::FileImportDICOM);
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* mr = VY().GetFramePtr(1);
     EXPECT_EQ(mr->m_Img3D.Depth(), 5);

@@ -15,6 +15,7 @@
 #include "Neb/NEBFrame.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetro3DLogic.h"
 #include "VY/VYPrompts.h"
@@ -128,14 +129,14 @@ TEST_F(VYMetro3DWindow, CalibrateFromTargetViewsThenDepthSurfaceInNeb)
     CVYFrame* depth = M3DWindow(VY(), std::vector<float>(size_t(kM3DW) * kM3DH, 0.0f));
 
     // Without calibration the depth commands refuse.
-    Run(depth, 6365);
+    Run(depth, EVYCmd::MetroDTo3D1V);
     EXPECT_TRUE(Shown("Camera calibration required."));
-    Run(depth, 6366);
+    Run(depth, EVYCmd::MetroDTo3D2V);
     EXPECT_TRUE(Shown("Two-camera calibration required."));
 
     // Two-view calibration of camera 1 with the default answer: every corner marked.
     m_Texts = {"50 3 0 19.7"};
-    Run(view1, 6360, {view1, view2});
+    Run(view1, EVYCmd::MetroCV2VCali, {view1, view2});
     ASSERT_FALSE(m_Defaults.empty());
     EXPECT_EQ(m_Defaults.back(), "50 3 0 19.7");
     EXPECT_FALSE(Shown("Failed to detect a square grid."));
@@ -146,21 +147,21 @@ TEST_F(VYMetro3DWindow, CalibrateFromTargetViewsThenDepthSurfaceInNeb)
     EXPECT_EQ(view2->m_DispMgr.GetCount(), 96);
 
     // The stereo command needs record 2 as well.
-    Run(view1, 6364);
+    Run(view1, EVYCmd::MetroCVStereo);
     EXPECT_TRUE(Shown("Two-camera calibration required."));
 
     // Square detection showing only the refined corners; circle detection on a blank picture.
     m_Texts = {"50 1 1 0 0 0"};
-    Run(view2, 6359);
+    Run(view2, EVYCmd::MetroCVBlackSquare);
     EXPECT_EQ(view2->m_DispMgr.GetCount(), 96);
     m_Texts = {"50"};
-    Run(depth, 6358);
+    Run(depth, EVYCmd::MetroCVBlackCircle);
     EXPECT_TRUE(Shown("Failed to detect a circle grid."));
     EXPECT_EQ(depth->m_DispMgr.GetCount(), 0);
     // A rendered 5 x 4 disc target: a white point on every centre, row by row.
     CVYFrame* discs = M3DWindow(VY(), VYMetroTest::RenderCircleTarget(cam, kM3DW, kM3DH, 5, 4, 8, 2));
     m_Texts = {"50"};
-    Run(discs, 6358);
+    Run(discs, EVYCmd::MetroCVBlackCircle);
     ASSERT_EQ(discs->m_DispMgr.GetCount(), 20);
     for (int i = 0; i < 20; ++i) {
         QOR::CPt2D<double> p;
@@ -173,12 +174,12 @@ TEST_F(VYMetro3DWindow, CalibrateFromTargetViewsThenDepthSurfaceInNeb)
     // A view without a target ends the command: the calibrated record stays.
     const QOR::SCameraInfo kept = VY().m_CamInfo1;
     m_Texts = {"50 3 0 19.7"};
-    Run(view1, 6360, {view1, depth});
+    Run(view1, EVYCmd::MetroCV2VCali, {view1, depth});
     EXPECT_TRUE(Shown("Failed to detect a square grid."));
     EXPECT_EQ(VY().m_CamInfo1.dCamMat[11], kept.dCamMat[11]);
 
     // One-view depth to 3D over a drawn rectangle: the plane Z = 0 reaches the NEB receiver.
-    MenuCommand(depth, 6365);
+    MenuCommand(depth, EVYCmd::MetroDTo3D1V);
     DrawRect(depth, {150, 100}, {170, 115});
     CNEBFrame* receiver = Receiver();
     ASSERT_NE(receiver, nullptr);
@@ -208,7 +209,7 @@ TEST_F(VYMetro3DWindow, CalibrateFromTargetViewsThenDepthSurfaceInNeb)
     CVYFrame* quality2 = M3DWindow(VY(), std::vector<float>(size_t(kM3DW) * kM3DH, 100.0f));
     const int before = VY().GetFrameCount();
     m_Texts = {"40 30 30"};
-    Run(depth, 6366, {depth, quality1, depth2, quality2});
+    Run(depth, EVYCmd::MetroDTo3D2V, {depth, quality1, depth2, quality2});
     EXPECT_EQ(m_Defaults.back(), "400 300 30");
     ASSERT_EQ(VY().GetFrameCount(), before + 2);
     CVYFrame* surface = VY().GetFramePtr(before);
@@ -224,7 +225,7 @@ TEST_F(VYMetro3DWindow, CalibrateFromTargetViewsThenDepthSurfaceInNeb)
 
     // A grid of width 0 is wrong.
     m_Texts = {"0 30 30"};
-    Run(depth, 6366, {depth, quality1, depth2, quality2});
+    Run(depth, EVYCmd::MetroDTo3D2V, {depth, quality1, depth2, quality2});
     EXPECT_TRUE(Shown(VY().m_Text[16]));
     EXPECT_EQ(VY().GetFrameCount(), before + 2);
 }
@@ -233,10 +234,10 @@ TEST_F(VYMetro3DWindow, BatchCalibrationRefusesEmptyBatchesAndCalibratesFromView
 {
     CVYFrame* frame = VY().CreateFrame("", kM3DW, kM3DH, 0);
     CVYFrame* other = VY().CreateFrame("", kM3DW, kM3DH, 0);
-    Run(frame, 6362);
+    Run(frame, EVYCmd::MetroCVMVCali);
     EXPECT_TRUE(Shown("Please load source images into a batch."));
     m_Boxes.clear();
-    Run(frame, 6363);
+    Run(frame, EVYCmd::MetroCVMV2CamCali);
     EXPECT_TRUE(Shown("Please load source images into a batch."));
     EXPECT_TRUE(m_Defaults.empty());
 
@@ -253,13 +254,13 @@ TEST_F(VYMetro3DWindow, BatchCalibrationRefusesEmptyBatchesAndCalibratesFromView
     }
     // An operand window with an empty batch is refused before the prompt.
     m_Boxes.clear();
-    Run(frame, 6363, {frame, other});
+    Run(frame, EVYCmd::MetroCVMV2CamCali, {frame, other});
     EXPECT_TRUE(Shown("Please load source images into a batch."));
     EXPECT_TRUE(m_Defaults.empty());
 
     // The fourth view sets the world frame; the window shows the last view with its marks.
     m_Texts = {"50 3 4"};
-    Run(frame, 6362);
+    Run(frame, EVYCmd::MetroCVMVCali);
     EXPECT_FALSE(Shown("Failed to calibrate the camera."));
     ASSERT_TRUE(VYCameraCalibrated(VY().m_CamInfo1.dCamMat));
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 3);
@@ -286,7 +287,7 @@ TEST_F(VYMetro3DWindow, BatchCalibrationRefusesEmptyBatchesAndCalibratesFromView
     }
     m_Texts = {"50 3 1"};
     testing::internal::CaptureStdout();
-    Run(frame, 6363, {frame, other});
+    Run(frame, EVYCmd::MetroCVMV2CamCali, {frame, other});
     const std::string report = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(Shown("Failed to calibrate the camera."));
     ASSERT_TRUE(VYCameraCalibrated(VY().m_CamInfo2.dCamMat));
@@ -309,7 +310,7 @@ TEST_F(VYMetro3DWindow, BatchCalibrationRefusesEmptyBatchesAndCalibratesFromView
     const QOR::SCameraInfo kept1 = VY().m_CamInfo1, kept2 = VY().m_CamInfo2;
     m_Boxes.clear();
     m_Texts = {"50 3 2"};
-    Run(frame, 6363, {frame, other});
+    Run(frame, EVYCmd::MetroCVMV2CamCali, {frame, other});
     EXPECT_EQ(other->m_ImgBatch.GetSel(), 2);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(VY().m_CamInfo1.dCamMat[i], kept1.dCamMat[i]);

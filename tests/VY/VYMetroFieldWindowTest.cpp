@@ -7,6 +7,7 @@
 
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -67,12 +68,12 @@ TEST_F(VYMetroFieldWindow, LineScanAndEmptyWhiteLightScan)
 
     // Index 0 is refused without a window; index 1 gives one column per image of this size.
     m_Texts.push_back("100 1 3 0");
-    MenuCommand(frame, 6343);
+    MenuCommand(frame, EVYCmd::MetroLineScan);
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), before);
     ASSERT_FALSE(m_Boxes.empty());
     m_Texts.push_back("100 1 3 1");
-    MenuCommand(frame, 6343);
+    MenuCommand(frame, EVYCmd::MetroLineScan);
     Pump();
     ASSERT_EQ(VY().GetFrameCount(), before + 1);
     CVYFrame* scan = VY().GetFramePtr(before);
@@ -87,7 +88,7 @@ TEST_F(VYMetroFieldWindow, LineScanAndEmptyWhiteLightScan)
     CVYFrame* other = VY().CreateFrame("", 7, 5, 0);
     other->m_ImgBatch.Add(frame->m_ImgBatch.GetFullPath());
     const int count = VY().GetFrameCount();
-    MenuCommand(other, 6348);
+    MenuCommand(other, EVYCmd::MetroVSI);
     Pump();
     EXPECT_EQ(VY().GetFrameCount(), count);
 }

@@ -20,6 +20,7 @@
 #include "ShellFixture.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -193,7 +194,7 @@ TEST_F(VYMetroWindow, PhaseShiftingOpensWrappedPhaseBackgroundAndModulation)
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     // An empty batch is refused before the dialog.
     const int before = VY().GetFrameCount();
-    MenuCommand(frame, 6344);
+    MenuCommand(frame, EVYCmd::MetroPS);
     Pump();
     ASSERT_FALSE(m_Boxes.empty());
     EXPECT_TRUE(m_Boxes.back().message.StartsWith("Please load source images into a batch."));
@@ -209,7 +210,7 @@ TEST_F(VYMetroWindow, PhaseShiftingOpensWrappedPhaseBackgroundAndModulation)
         EXPECT_EQ(d->m_pAngle->GetValue(), "90");
         d->m_pBackgroundBox->SetValue(true);
     });
-    MenuCommand(frame, 6344);
+    MenuCommand(frame, EVYCmd::MetroPS);
     Pump();
     ASSERT_EQ(VY().GetFrameCount(), before + 2);
     CVYFrame* phase = VY().GetFramePtr(before);
@@ -226,9 +227,9 @@ TEST_F(VYMetroWindow, PhaseShiftingOpensWrappedPhaseBackgroundAndModulation)
     // The wrapped phase unwraps row by row (6352) and quality-guided (6353) to the generated
     // phase up to a whole number of turns: one per row for the former, one overall for the latter.
     const int count = VY().GetFrameCount();
-    MenuCommand(phase, 6352);
-    MenuCommand(phase, 6353);
-    MenuCommand(phase, 6351);
+    MenuCommand(phase, EVYCmd::MetroLToRUnw);
+    MenuCommand(phase, EVYCmd::MetroQualUnwGradVar);
+    MenuCommand(phase, EVYCmd::MetroPW);
     Pump();
     ASSERT_EQ(VY().GetFrameCount(), count + 3);
     CVYFrame* ltor = VY().GetFramePtr(count);
@@ -264,7 +265,7 @@ TEST_F(VYMetroWindow, BatchPhaseShiftingWritesOnePhasePerGroup)
     MetroWinAnswerPS(frame, [](Dlg_PS* d) { d->m_pModulationBox->SetValue(true); });
     m_Answers.push_back(wxYES);
     m_Folders.push_back(wxString(out.path.wstring()));
-    MenuCommand(frame, 6127);
+    MenuCommand(frame, EVYCmd::BatchMetroPS);
     Pump();
     for (const char* name : {"WP_g0.flt", "WP_g4.flt", "MD_g0.flt", "MD_g4.flt"}) {
         QOR::CFltImg img;
@@ -311,7 +312,7 @@ TEST_F(VYMetroWindow, MultiFrequencyUnwrappingAndBatchWrapping)
     };
     SetVYPromptHandlers(prompts);
     const int before = VY().GetFrameCount();
-    MenuCommand(frame, 6356);
+    MenuCommand(frame, EVYCmd::MetroMFUnw);
     Pump();
     EXPECT_EQ(asked, 2 * 100 + 2 * 10 + 10);
     ASSERT_EQ(VY().GetFrameCount(), before + 1);
@@ -326,7 +327,7 @@ TEST_F(VYMetroWindow, MultiFrequencyUnwrappingAndBatchWrapping)
     // Batch phase wrapping writes every entry, the odd-sized one too, under its own name.
     m_Answers.push_back(wxYES);
     m_Folders.push_back(wxString(out.path.wstring()));
-    MenuCommand(frame, 6130);
+    MenuCommand(frame, EVYCmd::BatchMetroPWUnw0);
     Pump();
     for (const char* name : {"m0.flt", "m1.flt", "m2.flt", "other.flt"})
         EXPECT_TRUE(fs::exists(out.Path(name))) << name;
@@ -362,7 +363,7 @@ TEST_F(VYMetroWindow, SpeckleAndDeflectometry)
         f->UpdateDisp(true, 2);
     odd->UpdateDisp(true, 1);
     int count = VY().GetFrameCount();
-    MenuCommand(before, 6345);
+    MenuCommand(before, EVYCmd::MetroSpeckle);
     VY().SelectFrame(before);
     VY().SelectFrame(after);
     MetroWinAnswerPS(before, [](Dlg_PS*) {});
@@ -386,7 +387,7 @@ TEST_F(VYMetroWindow, SpeckleAndDeflectometry)
     // Phases of two sizes: refused, nothing opened.
     count = VY().GetFrameCount();
     const size_t boxes = m_Boxes.size();
-    MenuCommand(before, 6345);
+    MenuCommand(before, EVYCmd::MetroSpeckle);
     VY().SelectFrame(before);
     VY().SelectFrame(odd);
     MetroWinAnswerPS(before, [](Dlg_PS*) {});
@@ -421,7 +422,7 @@ TEST_F(VYMetroWindow, SpeckleAndDeflectometry)
     hook.Register();
     count = VY().GetFrameCount();
     MetroWinAnswerPS(mirror, [](Dlg_PS*) {});
-    MenuCommand(mirror, 6346);
+    MenuCommand(mirror, EVYCmd::MetroDeflect);
     Pump();
     ASSERT_EQ(VY().GetFrameCount(), count + 2);  // the preset choice: Min and Max curvature
     CVYFrame* minimum = VY().GetFramePtr(count);
@@ -439,7 +440,7 @@ TEST_F(VYMetroWindow, SpeckleAndDeflectometry)
     // either command with nothing opened or written.
     m_Folders.push_back(wxString(out.path.wstring()));
     MetroWinAnswerPS(mirror, [](Dlg_PS*) {});
-    MenuCommand(mirror, 6128);
+    MenuCommand(mirror, EVYCmd::BatchMetroDeflect);
     Pump();
     QOR::CFltImg min1;
     ASSERT_TRUE(min1.Open(out.WPath("Min_1.flt").c_str()));
@@ -479,7 +480,7 @@ TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
     // first; the displacement leads from image 2 back to image 1.
     int count = VY().GetFrameCount();
     m_Folders.push_back(wxString(one.path.wstring()));
-    MenuCommand(img1, 6347);
+    MenuCommand(img1, EVYCmd::MetroDIC);
     VY().SelectFrame(img1);
     VY().SelectFrame(img2);
     VY().SelectFrame(mask);
@@ -499,7 +500,7 @@ TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
     // A mask without a pixel inside: no window stays, nothing is written.
     count = VY().GetFrameCount();
     m_Folders.push_back(wxString(first.path.wstring()));
-    MenuCommand(img1, 6347);
+    MenuCommand(img1, EVYCmd::MetroDIC);
     VY().SelectFrame(img1);
     VY().SelectFrame(img2);
     VY().SelectFrame(zero);
@@ -519,7 +520,7 @@ TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
         SCOPED_TRACE(sequence);
         const TempFolder& folder = sequence == 0 ? first : pairs;
         count = VY().GetFrameCount();
-        MenuCommand(frame, 6129);
+        MenuCommand(frame, EVYCmd::BatchMetroDIC);
         VY().SelectFrame(mask);
         m_ChoiceAnswers.push_back(sequence);
         m_Folders.push_back(wxString(folder.path.wstring()));
@@ -540,7 +541,7 @@ TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
     // A mask of another size than the first entry: the message box, no window.
     CVYFrame* small = MetroWinImage(VY(), w / 2, h, [](int, int) { return 1.0; });
     count = VY().GetFrameCount();
-    MenuCommand(frame, 6129);
+    MenuCommand(frame, EVYCmd::BatchMetroDIC);
     VY().SelectFrame(small);
     m_ChoiceAnswers.push_back(0);
     m_Folders.push_back(wxString(pairs.path.wstring()));

@@ -31,6 +31,7 @@
 #include "VY/Dlg_Toolpath.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -145,7 +146,7 @@ TEST_F(VYNestWindow, NestingDialogWritesPlatesAndOpensThem)
     });
     m_Folders.push_back(wxString(out.string()));
     const int windows = VY().GetFrameCount();
-    MenuCommand(frame, 6442);
+    MenuCommand(frame, EVYCmd::DrawNesting);
     Pump();
     EXPECT_EQ(refused, 1);
     ASSERT_FALSE(m_Boxes.empty());
@@ -173,7 +174,7 @@ TEST_F(VYNestWindow, NestingDialogWritesPlatesAndOpensThem)
     std::filesystem::create_directory(again);
     m_Folders.push_back(wxString(again.string()));
     AnswerDialog<Dlg_Nest>(batchFrame, [](Dlg_Nest* d) { d->m_pInfo->SetValue(false); });
-    MenuCommand(batchFrame, 6442);
+    MenuCommand(batchFrame, EVYCmd::DrawNesting);
     Pump();
     EXPECT_EQ(batchFrame->m_DispMgr.GetCount(), drawn);
     EXPECT_TRUE(std::filesystem::exists(again / "Nest_1.shp"));
@@ -192,7 +193,7 @@ TEST_F(VYNestWindow, ToolpathDialogWorksOnACopyAndNeverOverTheSources)
         d->m_pText[0]->SetValue("3");   // part-to-plate width
         d->m_pText[2]->SetValue("10");  // gap
     });
-    MenuCommand(frame, 6443);
+    MenuCommand(frame, EVYCmd::DrawToolpath);
     Pump();
     CVYFrame* result = Newest();
     ASSERT_NE(result, frame);
@@ -222,7 +223,7 @@ TEST_F(VYNestWindow, ToolpathDialogWorksOnACopyAndNeverOverTheSources)
     m_Boxes.clear();
     const int windows = VY().GetFrameCount();
     AnswerDialog<Dlg_Toolpath>(batchFrame, [](Dlg_Toolpath*) {});
-    MenuCommand(batchFrame, 6443);
+    MenuCommand(batchFrame, EVYCmd::DrawToolpath);
     Pump();
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Select an export folder that holds none of the source files.");
@@ -237,7 +238,7 @@ TEST_F(VYNestWindow, CollagePanelLaysOutPhotosAndSavesTheCanvas)
     frame->m_DispMgr.SetCanvSize(100, 100);
     frame->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 50, 50), QOR::SColor(), true);
     frame->UpdateDisp(true, 0);
-    MenuCommand(frame, 6010);
+    MenuCommand(frame, EVYCmd::FileCreateCollage);
     Pump();
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(frame->m_pPanelCL, nullptr);

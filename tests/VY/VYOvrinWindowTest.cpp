@@ -12,6 +12,7 @@
 #include "ShellFixture.h"
 #include "VY/Dlg_PS.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VYTestSupport.h"
@@ -106,7 +107,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     f->m_FltImg.FloatDataChanged();
     m_TextAnswers = {"90"};
     m_DirAnswers = {wxString(out.path.wstring())};
-    MenuCommand(f, 6446);
+    MenuCommand(f, EVYCmd::OvrinPtoD1);
     EXPECT_EQ(m_Prompts.back(), "Enter calibrated angle (degree).");
     EXPECT_EQ(f->m_FltImg.Data()[7], 2.0f * 42.335217f);
     QOR::CFltImg read;
@@ -118,7 +119,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
 
     // Out of range: the message and nothing changed.
     m_TextAnswers = {"10 0"};
-    MenuCommand(f, 6450);
+    MenuCommand(f, EVYCmd::OvrinPtoD3);
     EXPECT_EQ(m_Boxes.back().message, "Angle and shearing distance must be > 0.");
     EXPECT_EQ(m_Boxes.back().caption, "Phase to deformation gradient");
     EXPECT_EQ(f->m_FltImg.Data()[7], 2.0f * 42.335217f);
@@ -126,7 +127,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     // Fringe projection: an empty batch is refused; four fringe frames give the unwrapped
     // phase in a new "Phase" window, which then asks for the fit's polygon.
     CVYFrame* fringe = VY().CreateFrame("fringe", 0, 0, 0);
-    MenuCommand(fringe, 6452);
+    MenuCommand(fringe, EVYCmd::OvrinFringeProjection);
     EXPECT_EQ(m_Boxes.back().message, "Please load source images into a batch.");
     const int w = 24, h = 16;
     auto phase = [](int x, int y) { return 0.5 * x + 0.01 * x * y; };  // beyond one turn: unwrapping matters
@@ -141,7 +142,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     fringe->UpdateDisp(true, 2);
     const int before = VY().GetFrameCount();
     OvrinWinAnswerPS(fringe);
-    MenuCommand(fringe, 6452);
+    MenuCommand(fringe, EVYCmd::OvrinFringeProjection);
     Pump();
     ASSERT_EQ(VY().GetFrameCount(), before + 1);
     CVYFrame* result = VY().GetFramePtr(before);
@@ -169,7 +170,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     }
     QOR::Test::TempFolder series("wexlo-ovrin-series");
     m_DirAnswers = {wxString(series.path.wstring())};
-    MenuCommand(fringe, 6457);
+    MenuCommand(fringe, EVYCmd::OvrinSubtractPhaseMaps);
     ASSERT_TRUE(read.Open(series.WPath("UWP_1.flt").c_str()));
     EXPECT_NEAR(read.Data()[5 * w + 5], 0.5 * 42.335217, 0.05);
     EXPECT_EQ(fringe->m_ImgBatch.GetSel(), 7);
@@ -185,25 +186,25 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     disc->UpdateDisp(true, 1);
     const int frames = VY().GetFrameCount();
     m_TextAnswers = {"127 1 0.001"};
-    MenuCommand(disc, 6367);
+    MenuCommand(disc, EVYCmd::MetroVHFP);
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
     EXPECT_EQ(VY().GetFrameCount(), frames);
     m_TextAnswers = {"127 1 4"};
-    MenuCommand(disc, 6367);
+    MenuCommand(disc, EVYCmd::MetroVHFP);
     ASSERT_EQ(VY().GetFrameCount(), frames + 1);
     CVYFrame* proj = VY().GetFramePtr(frames);
     EXPECT_EQ(proj->GetTitle(), "Projection");
     EXPECT_EQ(proj->GetImageSize(), QOR::CSize2D<int>(21, 45));
     EXPECT_EQ(proj->m_DispMgr.GetCount(), 1);
     m_TextAnswers = {"127 1 0"};
-    MenuCommand(proj, 6368);
+    MenuCommand(proj, EVYCmd::MetroVHBP);
     ASSERT_EQ(VY().GetFrameCount(), frames + 2);
     CVYFrame* back = VY().GetFramePtr(frames + 1);
     EXPECT_EQ(back->GetTitle(), "Back projection");
     EXPECT_EQ(back->m_FltImg.Data()[10 * 21 + 10], 255.0f);
     EXPECT_EQ(back->m_FltImg.Data()[0], 0.0f);
     disc->m_ImgBatch.Add(dir.Path("one.flt").string());
-    MenuCommand(disc, 6371);
+    MenuCommand(disc, EVYCmd::MetroVHProjBP);
     EXPECT_EQ(m_Boxes.back().message, "Camera calibration required.");
     EXPECT_EQ(VY().GetFrameCount(), frames + 2);
 }

@@ -9,6 +9,7 @@
 #include "Shape/ShapeFileHeader.h"
 #include "ShellFixture.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPreview.h"
 #include "VY/VYPrompts.h"
@@ -49,7 +50,7 @@ protected:
     CPreviewView* Open(CVYFrame* frame)
     {
         m_Cells.push_back("300 225");
-        MenuCommand(frame, 6183);
+        MenuCommand(frame, EVYCmd::ViewMultiImg);
         CPreviewFrame* preview = PreviewOf(frame);
         if (!preview)
             return nullptr;
@@ -94,7 +95,7 @@ TEST_F(VYPreviewWindow, BatchPagesKeysAndEntriesThatGoAway)
 
     // Cell sizes outside 50 .. 400 are refused; 400 50 is taken.
     m_Cells.push_back("401 300");
-    MenuCommand(frame, 6183);
+    MenuCommand(frame, EVYCmd::ViewMultiImg);
     EXPECT_EQ(PreviewOf(frame), nullptr);
     ASSERT_FALSE(m_Boxes.empty());
     EXPECT_EQ(m_Boxes.back().message, "Wrong parameters");
@@ -209,7 +210,7 @@ TEST_F(VYPreviewWindow, TheTitleDropsTheEntryFoundUnreadable)
         frame->m_ImgBatch.Add(wxString(dir.Path(name).wstring()));
     frame->m_ImgBatch.SetSel(0);
     m_Cells.push_back("300 225");
-    MenuCommand(frame, 6183);
+    MenuCommand(frame, EVYCmd::ViewMultiImg);
     ASSERT_NE(PreviewOf(frame), nullptr);
     CPreviewView* view = PreviewOf(frame)->GetView();
     // The window takes its size (the title names the current entry); the thumbnails are made
@@ -260,7 +261,7 @@ TEST_F(VYPreviewWindow, VolumeSlicesAndTheirTitle)
     // A preview still loading goes with its window; the cell size 400 50 is taken.
     frame->m_Img3D.Alloc(40, 30, 50);
     m_Cells.push_back("400 50");
-    MenuCommand(frame, 6183);
+    MenuCommand(frame, EVYCmd::ViewMultiImg);
     ASSERT_NE(PreviewOf(frame), nullptr);
     Pump();
     frame->MarkSaved();

@@ -11,6 +11,7 @@
 #include "Shape/MeasureTool.h"
 #include "ShellFixture.h"
 #include "VY/Dlg_Thre.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -108,36 +109,36 @@ TEST_F(VYTool3Window, ThresholdsAndTransforms)
 
     // Between: a reversed band is refused; the default band keeps both edges.
     m_Texts = {"10 5"};
-    EXPECT_EQ(Run(src, 6316), nullptr);
+    EXPECT_EQ(Run(src, EVYCmd::ToolThreBetween), nullptr);
     EXPECT_TRUE(Shown(src->m_pVYApp->m_Text[16]));
     m_Texts = {"0 255"};
-    CVYFrame* band = Run(src, 6316);
+    CVYFrame* band = Run(src, EVYCmd::ToolThreBetween);
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->GetTitle(), src->GetTitle());
     for (int i = 0; i < w * h; ++i)
         ASSERT_EQ(Px(band, i), 255.0f);
 
     // Two-peak: only 0 and 255, the level as its text.
-    CVYFrame* two = Run(src, 6317);
+    CVYFrame* two = Run(src, EVYCmd::ToolThreAutoTwoPeakMethod);
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(Px(two, 1), 0.0f);
     EXPECT_EQ(Px(two, 5), 255.0f);
     EXPECT_TRUE(LastText(two).StartsWith("Threshold: "));
 
     // Manual opens one dialog however often it is chosen.
-    Run(src, 6315);
+    Run(src, EVYCmd::ToolThreManual);
     Dlg_Thre* dialog = src->m_pDlgThre;
     ASSERT_NE(dialog, nullptr);
-    Run(src, 6315);
+    Run(src, EVYCmd::ToolThreManual);
     EXPECT_EQ(src->m_pDlgThre, dialog);
 
     // Halftone line: a gap below 1 is refused, an empty answer opens nothing; the dot asks nothing.
     m_Boxes.clear();
     m_Texts = {"0 5 0 0"};
-    EXPECT_EQ(Run(src, 6320), nullptr);
+    EXPECT_EQ(Run(src, EVYCmd::ToolThreHalftoneLine), nullptr);
     EXPECT_TRUE(Shown(src->m_pVYApp->m_Text[16]));
-    EXPECT_EQ(Run(src, 6320), nullptr);
-    CVYFrame* dot = Run(src, 6319);
+    EXPECT_EQ(Run(src, EVYCmd::ToolThreHalftoneLine), nullptr);
+    CVYFrame* dot = Run(src, EVYCmd::ToolThreHalftoneDot);
     ASSERT_NE(dot, nullptr);
     for (int i = 0; i < w * h; ++i)
         ASSERT_TRUE(Px(dot, i) == 10.0f || Px(dot, i) == 255.0f) << Px(dot, i);
@@ -148,7 +149,7 @@ TEST_F(VYTool3Window, ThresholdsAndTransforms)
         flat->m_FltImg.Data()[i] = 3;
     flat->m_FltImg.FloatDataChanged();
     const int before = VY().GetFrameCount();
-    Run(flat, 6321);
+    Run(flat, EVYCmd::ToolTransformFFT);
     ASSERT_EQ(VY().GetFrameCount(), before + 3);
     CVYFrame* re = VY().GetFramePtr(before);
     CVYFrame* im = VY().GetFramePtr(before + 1);
@@ -160,7 +161,7 @@ TEST_F(VYTool3Window, ThresholdsAndTransforms)
 
     // The inverse of the picked real and imaginary windows gives the constant back.
     const int beforeInverse = VY().GetFrameCount();
-    Run(flat, 6322, {re, im});
+    Run(flat, EVYCmd::ToolTransformIFFT, {re, im});
     ASSERT_EQ(VY().GetFrameCount(), beforeInverse + 3);
     CVYFrame* back = VY().GetFramePtr(beforeInverse);
     for (int i = 0; i < w * h; ++i)
@@ -192,14 +193,14 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
 
     // Mean keeps the spacing and times itself; its title is the window's plus the label.
     m_Number = 3;
-    CVYFrame* mean = Run(v, 6389);
+    CVYFrame* mean = Run(v, EVYCmd::ThreeDFilterMean);
     ASSERT_NE(mean, nullptr);
     EXPECT_DOUBLE_EQ(mean->m_Img3D.XSpacing(), 2);
     EXPECT_TRUE(LastText(mean).StartsWith("Time: "));
 
     // Labeling counts both blocks, shows them on the high-contrast table.
     m_Texts = {"127 0"};
-    CVYFrame* labels = Run(v, 6392);
+    CVYFrame* labels = Run(v, EVYCmd::ThreeDGeomLabeling);
     ASSERT_NE(labels, nullptr);
     EXPECT_TRUE(LastText(labels).EndsWith(", 2 objects")) << LastText(labels);
     EXPECT_EQ(labels->m_FltImg.GetColorTable(), 13);
@@ -208,17 +209,17 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
 
     // Watershed and distance map open their windows.
     m_Texts = {"127 5"};
-    CVYFrame* basins = Run(v, 6396);
+    CVYFrame* basins = Run(v, EVYCmd::ThreeDGeomWatershed);
     ASSERT_NE(basins, nullptr);
     EXPECT_TRUE(LastText(basins).EndsWith(", 2 objects")) << LastText(basins);
     m_Texts = {"127"};
-    CVYFrame* dist = Run(v, 6395);
+    CVYFrame* dist = Run(v, EVYCmd::ThreeDGeomDistance);
     ASSERT_NE(dist, nullptr);
     EXPECT_EQ(dist->GetTitle().BeforeFirst(' '), "Distance");
 
     // Pixel spacing: fields not above 0 read as 1.
     m_Texts = {"0 0.7 -2"};
-    Run(v, 6400);
+    Run(v, EVYCmd::ThreeDReportPixSpa);
     EXPECT_DOUBLE_EQ(v->m_Img3D.XSpacing(), 1);
     EXPECT_DOUBLE_EQ(v->m_Img3D.YSpacing(), 0.7);
     EXPECT_DOUBLE_EQ(v->m_Img3D.ZSpacing(), 1);
@@ -227,15 +228,15 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
     // after clearing the window's shapes.
     m_Boxes.clear();
     m_Texts = {"127"};
-    Run(v, 6397);
+    Run(v, EVYCmd::ThreeDReportContour);
     EXPECT_TRUE(Shown("No contour found."));
     const int nebWindows = Neb().GetFrameCount();
     m_Texts = {"127 1 0 0"};
-    Run(v, 6397);
+    Run(v, EVYCmd::ThreeDReportContour);
     EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
     v->m_DispMgr.AddText("old");
     m_Texts = {"128 1 0"};
-    Run(v, 6398);
+    Run(v, EVYCmd::ThreeDReportIsoSurf);
     ASSERT_EQ(v->m_DispMgr.GetCount(), 1);
     EXPECT_TRUE(LastText(v).EndsWith(" triangles")) << LastText(v);
     EXPECT_FALSE(LastText(v).EndsWith(" 0 triangles"));
@@ -281,7 +282,7 @@ TEST_F(VYTool3Window, ReportCommands)
     flat->m_FltImg.FloatDataChanged();
 
     // Statistics of all reaches every window with an image.
-    Run(cone, 6302);
+    Run(cone, EVYCmd::ToolReportStatAll);
     Pump();
     EXPECT_TRUE(LastText(flat).StartsWith("W * H = 4 * 3\nRange = [7, 7]")) << LastText(flat);
     EXPECT_TRUE(LastText(cone).StartsWith("W * H = 21 * 21")) << LastText(cone);
@@ -289,12 +290,12 @@ TEST_F(VYTool3Window, ReportCommands)
     // Pixel value outside the image is refused.
     m_Boxes.clear();
     m_Texts = {"4 3"};
-    Run(flat, 6303);
+    Run(flat, EVYCmd::ToolReportPixVal);
     EXPECT_TRUE(Shown(flat->m_pVYApp->m_Text[16]));
 
     // Isohypse clears the overlay and draws the ring as red lines.
     m_Texts = {"127"};
-    Run(cone, 6304);
+    Run(cone, EVYCmd::ToolReportIsohypse);
     EXPECT_GT(cone->m_DispMgr.GetCount(), 8);
     wxString text;
     EXPECT_FALSE(cone->m_DispMgr.GetText(0, &text));
@@ -317,7 +318,7 @@ TEST_F(VYTool3Window, ReportCommands)
 
     // Gradient map of the cone with distance 9: a 2 x 2 grid of vectors in the same receiver.
     m_Number = 9;
-    Run(cone, 6312);
+    Run(cone, EVYCmd::ToolReportGMap);
     ASSERT_GE(figures.NebCount(), 1);
     EXPECT_EQ(figures.GetHeader(0).nNebType, QOR::NebVectorMap2D);
     EXPECT_EQ(figures.GetHeader(0).nXCount, 4);
@@ -325,7 +326,7 @@ TEST_F(VYTool3Window, ReportCommands)
 
     // Min path leaves the source alone, opens the cost window and draws its polyline.
     const float before = cone->m_FltImg.Data()[0];
-    CVYFrame* cost = Run(cone, 6314);
+    CVYFrame* cost = Run(cone, EVYCmd::ToolReportMinPath);
     ASSERT_NE(cost, nullptr);
     EXPECT_EQ(cone->m_FltImg.Data()[0], before);
     EXPECT_TRUE(LastText(cost).StartsWith("Time: "));

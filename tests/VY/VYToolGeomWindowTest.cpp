@@ -11,6 +11,7 @@
 #include "Shape/MeasureTool.h"
 #include "Shape/RectDisp.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -110,11 +111,11 @@ TEST_F(VYToolGeomWindow, CTCommands)
     for (const char* step : {"0", "-1", "200", "1e-9", "word"}) {
         m_Boxes.clear();
         m_Texts = {step};
-        EXPECT_EQ(Run(disc, 6231), nullptr) << step;
+        EXPECT_EQ(Run(disc, EVYCmd::ToolCTRadon), nullptr) << step;
         EXPECT_TRUE(Shown("Wrong parameters")) << step;
     }
     m_Texts = {"2"};
-    CVYFrame* radon = Run(disc, 6231);
+    CVYFrame* radon = Run(disc, EVYCmd::ToolCTRadon);
     ASSERT_NE(radon, nullptr);
     EXPECT_EQ(radon->GetTitle(), "Radon");
     EXPECT_EQ(radon->m_FltImg.Width(), 40);
@@ -123,7 +124,7 @@ TEST_F(VYToolGeomWindow, CTCommands)
     EXPECT_TRUE(LastText(radon).StartsWith("Each line stores the"));
 
     m_Texts = {"0 2.9"};
-    CVYFrame* fbp = Run(radon, 6232);
+    CVYFrame* fbp = Run(radon, EVYCmd::ToolCTFBP);
     ASSERT_NE(fbp, nullptr);
     EXPECT_EQ(fbp->m_FltImg.Width(), 40);
     EXPECT_EQ(fbp->m_FltImg.Height(), 40);
@@ -133,7 +134,7 @@ TEST_F(VYToolGeomWindow, CTCommands)
 
     // The 3D commands want a volume.
     m_Boxes.clear();
-    EXPECT_EQ(Run(disc, 6233), nullptr);
+    EXPECT_EQ(Run(disc, EVYCmd::ToolCTRadon3D), nullptr);
     EXPECT_TRUE(Shown("This function works on 3D image only."));
 
     CVYFrame* volume = VY().CreateFrame("vol", 16, 12, 5);
@@ -141,7 +142,7 @@ TEST_F(VYToolGeomWindow, CTCommands)
         volume->m_Img3D[i] = static_cast<unsigned char>((i % 16 > 4 && i % 16 < 11) ? 100 : 0);
     volume->UpdateDisp(true, 3);
     m_Texts = {"30"};
-    CVYFrame* radon3 = Run(volume, 6233);
+    CVYFrame* radon3 = Run(volume, EVYCmd::ToolCTRadon3D);
     ASSERT_NE(radon3, nullptr);
     EXPECT_TRUE(radon3->GetTitle().StartsWith("Radon3D"));
     EXPECT_EQ(radon3->m_Img3D.Width(), 16);
@@ -154,7 +155,7 @@ TEST_F(VYToolGeomWindow, CTCommands)
     m_nProgressAbortAt = int(before) + 3;  // abort at the fourth slice
     m_Texts = {"0 1"};
     m_Folders = {wxString(folder.path.string())};
-    CVYFrame* slices = Run(radon3, 6234);
+    CVYFrame* slices = Run(radon3, EVYCmd::ToolCTFBP3D);
     ASSERT_NE(slices, nullptr);
     EXPECT_EQ(slices->m_FltImg.Width(), 16);
     EXPECT_EQ(slices->m_ImgBatch.GetCount(), 3);
@@ -165,7 +166,7 @@ TEST_F(VYToolGeomWindow, CTCommands)
     m_nProgressAbortAt = -1;
     m_Texts = {"0 1"};
     m_Folders = {wxString(folder.Path("missing").string())};
-    CVYFrame* unwritten = Run(radon3, 6234);
+    CVYFrame* unwritten = Run(radon3, EVYCmd::ToolCTFBP3D);
     ASSERT_NE(unwritten, nullptr);
     EXPECT_EQ(unwritten->m_ImgBatch.GetCount(), 0);
 }
@@ -180,7 +181,7 @@ TEST_F(VYToolGeomWindow, GeometryAndMorphologyCommands)
     });
     src->m_DispMgr.AddText("old");
     m_Texts = {"127 1 2"};
-    CVYFrame* labels = Run(src, 6278);
+    CVYFrame* labels = Run(src, EVYCmd::ToolGeomLabeling);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(labels->GetTitle(), "Labeling");
     EXPECT_TRUE(LastText(labels).EndsWith("ms, 2 objects"));
@@ -195,18 +196,18 @@ TEST_F(VYToolGeomWindow, GeometryAndMorphologyCommands)
 
     // Smallest circles replace the rectangles, with the report text.
     m_Texts = {"127 1"};
-    EXPECT_EQ(Run(src, 6287), nullptr);
+    EXPECT_EQ(Run(src, EVYCmd::ToolGeomOthersSmallestBoundingCircle), nullptr);
     ASSERT_EQ(src->m_DispMgr.GetCount(), 4);
     EXPECT_NE(dynamic_cast<QOR::CCircleDisp*>(src->m_DispMgr.GetPtr(0)), nullptr);
     EXPECT_TRUE(LastText(src).EndsWith("ms, 3 objects"));
 
     m_Numbers = {2};
-    CVYFrame* dilated = Run(src, 6297);
+    CVYFrame* dilated = Run(src, EVYCmd::ToolMorphologyDilation);
     ASSERT_NE(dilated, nullptr);
     EXPECT_EQ(dilated->m_FltImg.Data()[1 * 30 + 26], 200);  // two steps left of the single pixel
     EXPECT_EQ(dilated->m_FltImg.Data()[1 * 30 + 27], 0);
     m_Texts = {"127"};
-    CVYFrame* distance = Run(src, 6291);
+    CVYFrame* distance = Run(src, EVYCmd::ToolGeomDistance);
     ASSERT_NE(distance, nullptr);
     EXPECT_EQ(distance->GetTitle(), "Distance map");
     EXPECT_EQ(distance->m_FltImg.Data()[1 * 30 + 28], 0);
@@ -215,11 +216,11 @@ TEST_F(VYToolGeomWindow, GeometryAndMorphologyCommands)
     // Detection parameters reach every tool; a wrong answer is refused.
     src->m_DispMgr.Add(new QOR::CLineDet(&src->m_FltImg, QOR::CRect<int>(1, 1, 20, 10), QOR::SColor(250, 150, 0)));
     m_Texts = {"40 8 15 0 1"};
-    Run(src, 6296);
+    Run(src, EVYCmd::ToolGeomDetPara);
     EXPECT_EQ(m_Defaults.back(), "Detection parameters|50 7 20 1 1");
     m_Boxes.clear();
     m_Texts = {"50 2 20 1 0"};
-    Run(src, 6296);
+    Run(src, EVYCmd::ToolGeomDetPara);
     EXPECT_EQ(m_Defaults.back(), "Detection parameters|40 9 15 0 1");
     EXPECT_TRUE(Shown("Wrong parameters"));
 }
@@ -232,7 +233,7 @@ TEST_F(VYToolGeomWindow, FittingWithAWeightImage)
     // Output the plane: a new window with the bare surface, the source untouched (the first two
     // answers confirm the picked windows).
     m_Answers = {wxYES, wxYES, wxNO};
-    CVYFrame* plane = Run(src, 6273, {src, weight});
+    CVYFrame* plane = Run(src, EVYCmd::ToolFitPlaneWithWeight, {src, weight});
     ASSERT_NE(plane, nullptr);
     EXPECT_EQ(plane->GetTitle(), "Plane");
     EXPECT_NEAR(plane->m_FltImg.Data()[15 * 20 + 19], 0.5 * 19 - 2.0 * 15 + 7, 1e-3);
@@ -240,7 +241,7 @@ TEST_F(VYToolGeomWindow, FittingWithAWeightImage)
     // Remove the order-2 surface: the source becomes zeros.
     m_Answers = {wxYES, wxYES, wxYES};
     m_Numbers = {2};
-    EXPECT_EQ(Run(src, 6276, {src, weight}), nullptr);
+    EXPECT_EQ(Run(src, EVYCmd::ToolFitPolynomialWithWeight, {src, weight}), nullptr);
     for (int i = 0; i < 20 * 16; ++i)
         ASSERT_NEAR(src->m_FltImg.Data()[i], 0, 1e-3) << i;
 }

@@ -32,6 +32,7 @@
 #include "VY/Dlg_Wiener.h"
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -170,26 +171,26 @@ TEST_F(VYToolSet, ValueFormsOfSetReplaceAndMasks)
     };
     const SPixel pixels[] = {{"20 34 2.3", 20, 34, 2.3f}, {"5 5", 5, 5, 0.0f}, {"0 0 1 2", 0, 0, 1.0f}};
     for (const SPixel& p : pixels) {
-        Run(f, 6243, p.answer);
+        Run(f, EVYCmd::ToolDataPixel, p.answer);
         expect[p.y * 60 + p.x] = p.value;
         ASSERT_EQ(Pixels(f), expect) << p.answer;
     }
     EXPECT_EQ(m_Asked.back(), "Set pixel value");
     for (const char* answer : {"-1 0 5", "60 0 5", "0 40 5"}) {
         m_Boxes.clear();
-        Run(f, 6243, answer);
+        Run(f, EVYCmd::ToolDataPixel, answer);
         EXPECT_TRUE(Shown("Wrong parameters", "Set pixel value")) << answer;
         EXPECT_EQ(Pixels(f), expect) << answer;
     }
 
     // Replace value: exactly 30 only; -0 counts as 0.
-    Run(f, 6251, "30 5");
+    Run(f, EVYCmd::ToolDataReplace, "30 5");
     for (float& v : expect)
         if (v == 30)
             v = 5;
     EXPECT_EQ(Pixels(f), expect);
     EXPECT_EQ(f->m_FltImg.Data()[2 * 60 + 2], 30.0001f);
-    Run(f, 6251, "0 -4");
+    Run(f, EVYCmd::ToolDataReplace, "0 -4");
     EXPECT_EQ(f->m_FltImg.Data()[3 * 60 + 3], -4.0f);
     for (float& v : expect)
         if (v == 0)
@@ -314,10 +315,10 @@ TEST_F(VYToolSet, DrawnShapesSetTheirRaster)
         ++value;
     }
     // An empty answer ends the command with the input shape gone and nothing set.
-    MenuCommand(f, 6245);
+    MenuCommand(f, EVYCmd::ToolDataManualSetRectangle);
     const std::vector<float> before = Pixels(f);
     f->m_DispMgr.Replace(f->m_Input.Index(), new QOR::CRectDisp(CRect<double>(0, 0, 10, 10), QOR::SColor(50, 250, 50), false));
-    Run(f, 6245, "");
+    Run(f, EVYCmd::ToolDataManualSetRectangle, "");
     EXPECT_EQ(f->m_DispMgr.GetCount(), 0);
     EXPECT_EQ(Pixels(f), before);
 }
@@ -329,7 +330,7 @@ TEST_F(VYToolSet, ColourFormsRepaintTheShownPicture)
     CVYFrame* f = Image("c", 40, 30, [](int x, int y) { return float(x * 100 + y * 3); });
     f->m_FltImg.SetColorTable(0);
     const QOR::SColor grey = Shows(f, 20, 10);
-    Run(f, 6243, "0 0 35 28 100");
+    Run(f, EVYCmd::ToolDataPixel, "0 0 35 28 100");
     // The true-colour display may round a component by one.
     const QOR::SColor painted = Shows(f, 0, 0);
     EXPECT_NEAR(painted.r, 35, 1);
@@ -347,12 +348,12 @@ TEST_F(VYToolSet, ColourFormsRepaintTheShownPicture)
     for (float v : Pixels(f))
         ASSERT_TRUE(v >= 0 && v <= 255);
     // Components keep their low 8 bits; replace compares shown colours.
-    Run(f, 6243, "1 0 300 -1 0");
+    Run(f, EVYCmd::ToolDataPixel, "1 0 300 -1 0");
     const QOR::SColor cut = Shows(f, 1, 0);
     EXPECT_NEAR(cut.r, 44, 1);
     EXPECT_NEAR(cut.g, 255, 1);
     EXPECT_EQ(Shows(f, 0, 0), painted);
-    Run(f, 6251, wxString::Format("%d %d %d 1 2 3", painted.r, painted.g, painted.b));
+    Run(f, EVYCmd::ToolDataReplace, wxString::Format("%d %d %d 1 2 3", painted.r, painted.g, painted.b));
     EXPECT_EQ(Shows(f, 0, 0), QOR::SColor(1, 2, 3));
     EXPECT_EQ(Shows(f, 1, 0), cut);
     // A rectangle painted red.
@@ -587,7 +588,7 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
     dialog->SetTitle("old");
     other->SetTitle("other");
     m_ChoiceAnswers = {QOR::LangGerman};
-    MenuCommand(g, ID_VY_HELP_LANGUAGE);
+    MenuCommand(g, EVYCmd::HelpLanguage);
     const wxString title = MenuTextPlain(VY().m_Text[400]) + " (" + MenuTextPlain(VY().m_Text[401]) + ")";
     EXPECT_EQ(dialog->GetTitle(), title);
     EXPECT_EQ(other->GetTitle(), title);
@@ -611,7 +612,7 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
     Pump();
     Dlg_Thre::Open(g);
     m_Answers = {wxNO};
-    MenuCommand(g, 5001);
+    MenuCommand(g, EVYCmd::FileClose);
     EXPECT_EQ(g->m_pDlgThre, nullptr);
     Pump();
 }
@@ -633,7 +634,7 @@ TEST_F(VYToolSet, FaceCommandsOverTheDetector)
     // The library's detector finds nothing here: detection still clears and counts.
     CVYFrame* f = Image("faces", 80, 60, [](int x, int y) { return float(x + y); });
     f->m_DispMgr.AddRect(CRect<int>(1, 1, 3, 3), QOR::SColor(1, 1, 1), true);
-    MenuCommand(f, 6258);
+    MenuCommand(f, EVYCmd::ToolFeatFaceDetect);
     ASSERT_EQ(f->m_DispMgr.GetCount(), 1);
     wxString text;
     EXPECT_TRUE(f->m_DispMgr.GetText(0, &text));
@@ -658,7 +659,7 @@ TEST_F(VYToolSet, FaceCommandsOverTheDetector)
             *descriptors = descriptorOf;
         return 2;
     });
-    MenuCommand(f, 6258);
+    MenuCommand(f, EVYCmd::ToolFeatFaceDetect);
     ASSERT_EQ(f->m_DispMgr.GetCount(), 3);
     EXPECT_EQ(f->m_DispMgr.GetPtr(0)->GetColor(), QOR::SColor(255, 0, 0));
     EXPECT_FALSE(f->m_DispMgr.GetPtr(0)->IsDragEnabled());
@@ -668,12 +669,12 @@ TEST_F(VYToolSet, FaceCommandsOverTheDetector)
     // Landmarks: the model is looked for in the folder; missing, the folder is forgotten.
     QOR::Test::TempFolder models68;
     VY().m_strFaceDir = wxString(models68.path.string());
-    MenuCommand(f, 6259);
+    MenuCommand(f, EVYCmd::ToolFeatFaceLandmark);
     EXPECT_TRUE(Shown("Trained face model not found.", "Face landmark"));
     EXPECT_TRUE(VY().m_strFaceDir.empty());
     std::ofstream(models68.Path("shape_predictor_68_face_landmarks.dat")) << "model";
     m_Folder = wxString(models68.path.string());
-    MenuCommand(f, 6259);
+    MenuCommand(f, EVYCmd::ToolFeatFaceLandmark);
     EXPECT_EQ(m_FoldersAsked, 1);
     EXPECT_EQ(VY().m_strFaceDir, m_Folder);
     ASSERT_EQ(f->m_DispMgr.GetCount(), 9 + 5 + 1);
@@ -685,7 +686,7 @@ TEST_F(VYToolSet, FaceCommandsOverTheDetector)
 
     // Recognition: an empty batch is refused; without the descriptor model the folder goes.
     m_Boxes.clear();
-    MenuCommand(f, 6260);
+    MenuCommand(f, EVYCmd::ToolFeatFaceRecog);
     EXPECT_TRUE(Shown("Please load source images into a batch.", "Face recognition"));
     QOR::Test::TempFolder pictures;
     const wxString paths[3] = {WritePicture(pictures, "a.png", 80, 60), WritePicture(pictures, "b.png", 80, 60),
@@ -694,7 +695,7 @@ TEST_F(VYToolSet, FaceCommandsOverTheDetector)
         f->m_ImgBatch.Add(p);
     f->m_ImgBatch.SetSel(0);
     std::ofstream(models68.Path("shape_predictor_5_face_landmarks.dat")) << "model";
-    MenuCommand(f, 6260);
+    MenuCommand(f, EVYCmd::ToolFeatFaceRecog);
     EXPECT_TRUE(Shown("Trained face model not found.", "Face recognition"));
     EXPECT_TRUE(VY().m_strFaceDir.empty());
     std::ofstream(models68.Path("dlib_face_recognition_resnet_model_v1.dat")) << "model";
@@ -702,7 +703,7 @@ TEST_F(VYToolSet, FaceCommandsOverTheDetector)
     // face of every image is the same person, the first faces another one.
     m_Answers = {wxNO, wxYES};
     descriptorOf = {{0, 0}, {3, 3}};
-    MenuCommand(f, 6260);
+    MenuCommand(f, EVYCmd::ToolFeatFaceRecog);
     Pump();
     EXPECT_EQ(m_ProgressSteps.size(), 6u);
     EXPECT_EQ(m_ProgressSteps.front().maximum, 5);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "VY/Dlg_Rotate.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYTool.h"
 
 TEST(VYToolRules, AnswersReadByPosition)
@@ -46,8 +47,8 @@ TEST(VYToolRules, EnablingOfTheToolAndThe3DMenu)
     // Vector -> Bitmap follows the shapes alone; everything else needs pixels.
     EXPECT_FALSE(VYToolEnabled(6230, none));
     EXPECT_TRUE(VYToolEnabled(6230, shapes));
-    for (int id = 6184; id <= 6372; ++id) {
-        if (id == 6230)
+    for (int id = 6184; id <= EVYCmd::ToolMenuLast; ++id) {
+        if (id == EVYCmd::ToolConvertVecBmp)
             continue;
         EXPECT_FALSE(VYToolEnabled(id, shapes)) << id;
     }
@@ -82,10 +83,10 @@ TEST(VYToolRules, EnablingOfTheToolAndThe3DMenu)
     volume.nDepth = 5;
     SVYUpdateState volumeInput = volume;
     volumeInput.bInput = true;
-    for (int id = 6373; id <= 6402; ++id) {
+    for (int id = 6373; id <= EVYCmd::ThreeDMenuLast; ++id) {
         EXPECT_FALSE(VY3DEnabled(id, image)) << id;
         EXPECT_TRUE(VY3DEnabled(id, volume)) << id;
-        const bool waits = id == 6378 || id == 6393 || id == 6399 || id == 6401;
+        const bool waits = id == EVYCmd::ThreeDBodyCrop || id == EVYCmd::ThreeDGeomFilling || id == EVYCmd::ThreeDReportVolume || id == EVYCmd::ThreeDReportZCS;
         EXPECT_EQ(VY3DEnabled(id, volumeInput), !waits) << id;
     }
 }

@@ -15,6 +15,7 @@
 #include "Shape/TextDisp.h"
 #include "ShellFixture.h"
 #include "VY/Dlg_Rotate.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "VY/VYView.h"
@@ -217,32 +218,32 @@ TEST_F(VYTool, Arithmetic)
     // In place: "2,5" adds 2; x value; abs; an empty answer does nothing.
     CVYFrame* c = Image("c", 3, 2, {-1, 2, -3, 4, -5, 6});
     m_Texts = {"2,5"};
-    EXPECT_EQ(Run(c, 6193), nullptr);
+    EXPECT_EQ(Run(c, EVYCmd::ToolArithOneImageImgPlusValue), nullptr);
     EXPECT_EQ(Pixels(c), (std::vector<float>{1, 4, -1, 6, -3, 8}));
     m_Texts = {"-2"};
-    Run(c, 6194);
+    Run(c, EVYCmd::ToolArithOneImageImgTimesValue);
     EXPECT_EQ(Pixels(c), (std::vector<float>{-2, -8, 2, -12, 6, -16}));
-    Run(c, 6195);
+    Run(c, EVYCmd::ToolArithOneImageAbsolute);
     EXPECT_EQ(Pixels(c), (std::vector<float>{2, 8, 2, 12, 6, 16}));
     m_Texts = {""};
-    Run(c, 6193);
+    Run(c, EVYCmd::ToolArithOneImageImgPlusValue);
     EXPECT_EQ(Pixels(c), (std::vector<float>{2, 8, 2, 12, 6, 16}));
 
     // New windows: signed sqrt, ln refusing 0 before a window opens, gradient X of distance 1.
     CVYFrame* s = Image("s", 3, 2, {-4, 9, 0, 1, 16, -1});
-    r = Run(s, 6198);
+    r = Run(s, EVYCmd::ToolArithOneImageSqrtImg);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetTitle(), "s_Sqrt");
     EXPECT_EQ(Pixels(r), (std::vector<float>{-2, 3, 0, 1, 4, -1}));
-    EXPECT_EQ(Run(s, 6197), nullptr);
+    EXPECT_EQ(Run(s, EVYCmd::ToolArithOneImageLnImg), nullptr);
     EXPECT_TRUE(Shown("The denominator image has pixel value <= 0.\n\nImage logarithm is not valid."));
     m_Number = 1;
-    r = Run(s, 6200);
+    r = Run(s, EVYCmd::ToolArithOneImageXDirectionGradient);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetTitle(), "s_Dx");
     EXPECT_EQ(Pixels(r), (std::vector<float>{0, 13, -9, 0, 15, -17}));
     m_Number = -1;
-    EXPECT_EQ(Run(s, 6201), nullptr);
+    EXPECT_EQ(Run(s, EVYCmd::ToolArithOneImageYDirectionGradient), nullptr);
 }
 
 TEST_F(VYTool, BodyInOneImage)
@@ -273,11 +274,11 @@ TEST_F(VYTool, BodyInOneImage)
     // Resize: refusals, then shapes scaled with a time text.
     for (const char* wrong : {"0 10 1", "50 50 5", "70000 10 1"}) {
         m_Texts = {wrong};
-        EXPECT_EQ(Run(f, 6205), nullptr) << wrong;
+        EXPECT_EQ(Run(f, EVYCmd::ToolBodyResize), nullptr) << wrong;
     }
     EXPECT_TRUE(Shown("Wrong parameters"));
     m_Texts = {"50 200 1"};
-    CVYFrame* resized = Run(f, 6205);
+    CVYFrame* resized = Run(f, EVYCmd::ToolBodyResize);
     ASSERT_NE(resized, nullptr);
     EXPECT_EQ(resized->GetImageSize(), QOR::CSize2D<int>(50, 200));
     EXPECT_EQ(resized->m_DispMgr.GetPtr(0)->BoundingRect(), CRect<double>(2.5, 10, 5, 20));
@@ -285,34 +286,34 @@ TEST_F(VYTool, BodyInOneImage)
 
     // Quarter turns equal a plain index rotation; four give the image back; flips.
     CVYFrame* g = Image("g", 3, 2, {1, 2, 3, 4, 5, 6});
-    Run(g, 6206);
+    Run(g, EVYCmd::ToolBodyRotateAnticlockwise);
     ASSERT_EQ(g->GetImageSize(), QOR::CSize2D<int>(2, 3));
     EXPECT_EQ(Pixels(g), (std::vector<float>{3, 6, 2, 5, 1, 4}));
     for (int turn = 0; turn < 3; ++turn)
-        Run(g, 6206);
+        Run(g, EVYCmd::ToolBodyRotateAnticlockwise);
     EXPECT_EQ(Pixels(g), (std::vector<float>{1, 2, 3, 4, 5, 6}));
-    Run(g, 6207);
+    Run(g, EVYCmd::ToolBodyRotateClockwise);
     ASSERT_EQ(g->GetImageSize(), QOR::CSize2D<int>(2, 3));
     EXPECT_EQ(Pixels(g), (std::vector<float>{4, 1, 5, 2, 6, 3}));
-    Run(g, 6206);
+    Run(g, EVYCmd::ToolBodyRotateAnticlockwise);
     EXPECT_EQ(Pixels(g), (std::vector<float>{1, 2, 3, 4, 5, 6}));
-    Run(g, 6213);
+    Run(g, EVYCmd::ToolBodyFlipLeftRight);
     EXPECT_EQ(Pixels(g), (std::vector<float>{3, 2, 1, 6, 5, 4}));
-    Run(g, 6214);
+    Run(g, EVYCmd::ToolBodyFlipTopBottom);
     EXPECT_EQ(Pixels(g), (std::vector<float>{6, 5, 4, 3, 2, 1}));
 
     // Fan: the default size, and the radius refusal.
     m_Texts = {"45 150 500 1"};
-    CVYFrame* fan = Run(f, 6210);
+    CVYFrame* fan = Run(f, EVYCmd::ToolBodyFan);
     ASSERT_NE(fan, nullptr);
     EXPECT_EQ(fan->GetTitle(), "Fan");
     EXPECT_EQ(fan->GetImageSize(), QOR::CSize2D<int>(383, 361));
     EXPECT_TRUE(HasTimeText(fan));
     m_Texts = {"45 150 150 1"};
-    EXPECT_EQ(Run(f, 6210), nullptr);
+    EXPECT_EQ(Run(f, EVYCmd::ToolBodyFan), nullptr);
     EXPECT_TRUE(Shown("Both radius should be > 0 and\nthe bottom radius should be > the top radius."));
     // Unfan without two lines.
-    EXPECT_EQ(Run(g, 6211), nullptr);
+    EXPECT_EQ(Run(g, EVYCmd::ToolBodyUnfan), nullptr);
     EXPECT_TRUE(Shown("Draw two lines on the edge of the fan.\n\nUse Draw -> Create -> Line."));
     // Unfan of a quarter fan opening downwards from (100, 0) over rows holding their own index:
     // rows of the result are radii, so the middle column climbs from the centre to the rim.
@@ -324,7 +325,7 @@ TEST_F(VYTool, BodyInOneImage)
     rows->m_DispMgr.AddLine(QOR::CLine2D<double>(0, 100, 50, 50), QOR::SColor(255, 0, 0), true);
     rows->m_DispMgr.AddLine(QOR::CLine2D<double>(200, 100, 150, 50), QOR::SColor(255, 0, 0), true);
     rows->UpdateDisp(true, 1);
-    CVYFrame* unfan = Run(rows, 6211);
+    CVYFrame* unfan = Run(rows, EVYCmd::ToolBodyUnfan);
     ASSERT_NE(unfan, nullptr);
     EXPECT_EQ(unfan->GetTitle(), "Unfan");
     EXPECT_FALSE(HasTimeText(unfan));  // the one body command that reports no time
@@ -337,17 +338,17 @@ TEST_F(VYTool, BodyInOneImage)
 
     // Radial with k < 0 keeps the size; a huge k is refused before a window opens.
     m_Texts = {"49.5 49.5 -0.3 1"};
-    CVYFrame* radial = Run(f, 6212);
+    CVYFrame* radial = Run(f, EVYCmd::ToolBodyRadial);
     ASSERT_NE(radial, nullptr);
     EXPECT_EQ(radial->GetImageSize(), QOR::CSize2D<int>(100, 100));
     m_Texts = {"0 0 1e9 1"};
-    EXPECT_EQ(Run(f, 6212), nullptr);
+    EXPECT_EQ(Run(f, EVYCmd::ToolBodyRadial), nullptr);
     m_Texts = {"1 2"};
-    EXPECT_EQ(Run(f, 6212), nullptr);
+    EXPECT_EQ(Run(f, EVYCmd::ToolBodyRadial), nullptr);
 
     // The identity warp gives the image back.
     m_Texts = {"1 0 0, 0 1 0, 0 0 1"};
-    CVYFrame* proj = Run(f, 6209);
+    CVYFrame* proj = Run(f, EVYCmd::ToolBodyProjDefm);
     ASSERT_NE(proj, nullptr);
     EXPECT_EQ(proj->GetTitle(), "Projective");
     // Every pixel, the last row and column included.
@@ -434,7 +435,7 @@ TEST_F(VYTool, ColourAndConversion)
     f->UpdateDisp(false, 1);
     EXPECT_TRUE(f->IsCommandEnabled(6226));
     const std::vector<unsigned char> shown = f->m_FltImg.GetwxImage()->rgb;
-    Run(f, 6223);
+    Run(f, EVYCmd::ToolColorSepRGB);
     ASSERT_EQ(VY().GetFrameCount(), 4);
     CVYFrame* red = VY().GetFramePtr(1);
     CVYFrame* green = VY().GetFramePtr(2);
@@ -451,7 +452,7 @@ TEST_F(VYTool, ColourAndConversion)
 
     // Colour to intensity: the green weight alone gives the green channel.
     m_Texts = {"0 1 0"};
-    CVYFrame* intensity = Run(f, 6227);
+    CVYFrame* intensity = Run(f, EVYCmd::ToolColorRGBToInt);
     ASSERT_NE(intensity, nullptr);
     EXPECT_EQ(Pixels(intensity), Pixels(green));
 
@@ -462,7 +463,7 @@ TEST_F(VYTool, ColourAndConversion)
     EXPECT_FALSE(red->m_FltImg.HasTrueColor());
     Picked(grey, 6225, {f, grey});
     EXPECT_TRUE(grey->m_FltImg.HasTrueColor());
-    Run(grey, 6226);
+    Run(grey, EVYCmd::ToolColorRemoveTrue);
     EXPECT_FALSE(grey->m_FltImg.HasTrueColor());
     EXPECT_FALSE(grey->IsCommandEnabled(6226));
 
@@ -473,7 +474,7 @@ TEST_F(VYTool, ColourAndConversion)
             square->m_FltImg.Data()[y * 40 + x] = 255;
     square->UpdateDisp(true, 1);
     m_Texts = {"127"};
-    CVYFrame* vec = Run(square, 6228);
+    CVYFrame* vec = Run(square, EVYCmd::ToolConvertBmpVecBitmapBinaryImageVector);
     ASSERT_NE(vec, nullptr);
     EXPECT_EQ(vec->GetTitle(), "Vector");
     EXPECT_TRUE(vec->m_FltImg.IsEmpty());
@@ -487,7 +488,7 @@ TEST_F(VYTool, ColourAndConversion)
     canvas->m_DispMgr.SetCanvSize(30, 20);
     const int rect = canvas->m_DispMgr.AddRect(CRect<double>(5, 5, 25, 15), QOR::SColor(0, 0, 0), true);
     canvas->m_DispMgr.GetPtr(rect)->SetLineWidth(1);
-    CVYFrame* bmp = Run(canvas, 6230);
+    CVYFrame* bmp = Run(canvas, EVYCmd::ToolConvertVecBmp);
     ASSERT_NE(bmp, nullptr);
     EXPECT_EQ(bmp->GetTitle(), "Bitmap");
     ASSERT_EQ(bmp->GetImageSize(), QOR::CSize2D<int>(30, 20));
@@ -514,45 +515,45 @@ TEST_F(VYTool, VolumeCommands)
 
     // + value, x value in place.
     m_Texts = {"1.9"};
-    Run(a, 6376);
+    Run(a, EVYCmd::ThreeDArithOneImageImgPlusValue);
     EXPECT_EQ(a->m_Img3D[0], 1);
     EXPECT_EQ(a->m_Img3D[23], 231);
     m_Texts = {"word"};
-    Run(a, 6377);
+    Run(a, EVYCmd::ThreeDArithOneImageImgTimesValue);
     EXPECT_EQ(a->m_Img3D[23], 0);
 
     // Flips against index arithmetic.
     CVYFrame* v = Volume("v", w, h, d, [](int i) { return i; });
-    Run(v, 6381);
+    Run(v, EVYCmd::ThreeDBodyFlipLeftRight);
     EXPECT_EQ(v->m_Img3D[at(0, 1, 1)], at(3, 1, 1));
-    Run(v, 6381);
-    Run(v, 6382);
+    Run(v, EVYCmd::ThreeDBodyFlipLeftRight);
+    Run(v, EVYCmd::ThreeDBodyFlipTopBottom);
     EXPECT_EQ(v->m_Img3D[at(2, 0, 1)], at(2, 2, 1));
-    Run(v, 6382);
-    Run(v, 6383);
+    Run(v, EVYCmd::ThreeDBodyFlipTopBottom);
+    Run(v, EVYCmd::ThreeDBodyFlipFrontBack);
     EXPECT_EQ(v->m_Img3D[at(2, 1, 0)], at(2, 1, 1));
-    Run(v, 6383);
+    Run(v, EVYCmd::ThreeDBodyFlipFrontBack);
 
     // Rotation about z by 90: an h x w x d volume with exchanged spacings; 45 is refused.
     v->m_Img3D.SetXSpacing(2);
     m_Texts = {"2 90"};
-    CVYFrame* rot = Run(v, 6380);
+    CVYFrame* rot = Run(v, EVYCmd::ThreeDBodyRotate);
     ASSERT_NE(rot, nullptr);
     EXPECT_EQ(rot->m_Img3D.Size(), QOR::CSize3D<int>(h, w, d));
     EXPECT_EQ(rot->m_Img3D.YSpacing(), 2);
     EXPECT_TRUE(HasTimeText(rot));
     m_Texts = {"1 -90"};
-    rot = Run(v, 6380);
+    rot = Run(v, EVYCmd::ThreeDBodyRotate);
     ASSERT_NE(rot, nullptr);
     EXPECT_EQ(rot->m_Img3D.Size(), QOR::CSize3D<int>(d, h, w));
     m_Texts = {"0 45"};
-    EXPECT_EQ(Run(v, 6380), nullptr);
+    EXPECT_EQ(Run(v, EVYCmd::ThreeDBodyRotate), nullptr);
 
     // Resize with its new spacing; code 5 refused.
     m_Texts = {"8 6 4 5"};
-    EXPECT_EQ(Run(v, 6379), nullptr);
+    EXPECT_EQ(Run(v, EVYCmd::ThreeDBodyResize), nullptr);
     m_Texts = {"8 6 4 0"};
-    CVYFrame* rs = Run(v, 6379);
+    CVYFrame* rs = Run(v, EVYCmd::ThreeDBodyResize);
     ASSERT_NE(rs, nullptr);
     EXPECT_EQ(rs->m_Img3D.Size(), QOR::CSize3D<int>(8, 6, 4));
     EXPECT_DOUBLE_EQ(rs->m_Img3D.XSpacing(), 1.0);
@@ -714,12 +715,12 @@ TEST_F(VYTool, StitchAlignFocusAndEdges)
         }
     ring->UpdateDisp(true, 1);
     m_Number = 3;
-    CVYFrame* edges = Run(ring, 6229);
+    CVYFrame* edges = Run(ring, EVYCmd::ToolConvertBmpVecBitmapNaturalImageVector);
     ASSERT_NE(edges, nullptr);
     EXPECT_EQ(edges->GetTitle(), "Vector");
     EXPECT_GE(edges->m_DispMgr.GetCount(), 2);
     m_Texts = {"127"};
-    CVYFrame* outlines = Run(ring, 6228);
+    CVYFrame* outlines = Run(ring, EVYCmd::ToolConvertBmpVecBitmapBinaryImageVector);
     ASSERT_NE(outlines, nullptr);
     EXPECT_EQ(outlines->m_DispMgr.GetCount(), 2);
 }
@@ -768,7 +769,7 @@ TEST_F(VYTool, DataValueMapsInPlace)
     // A volume is inverted over the extremes of all its voxels, not of the shown slice.
     CVYFrame* v = Volume("v", 2, 2, 2, [](int i) { return 10 + 10 * i; });
     m_Texts.clear();
-    Run(v, 6235);
+    Run(v, EVYCmd::ToolDataInvert);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(v->m_Img3D[i], 80 - 10 * i) << i;
     EXPECT_FLOAT_EQ(v->m_FltImg.Data()[0], 80);
@@ -785,12 +786,12 @@ TEST_F(VYTool, DataValueMapsInNewWindows)
     f->m_FltImg.FloatDataChanged();
     f->UpdateDisp(true, 1);
     m_Texts.assign({"0 0"});
-    CVYFrame* r = Run(f, 6239);
+    CVYFrame* r = Run(f, EVYCmd::ToolDataClampExt);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetTitle(), "ClampExt");
     EXPECT_EQ(Pixels(r), ramp);
     m_Texts.assign({"10 10"});
-    r = Run(f, 6239);
+    r = Run(f, EVYCmd::ToolDataClampExt);
     ASSERT_NE(r, nullptr);
     const std::vector<float> clamped = Pixels(r);
     EXPECT_GT(*std::min_element(clamped.begin(), clamped.end()), 5.f);
@@ -817,22 +818,22 @@ TEST_F(VYTool, DataValueMapsInNewWindows)
 
     // Add noise: the same answer gives the same noise; an unreachable ratio closes its window.
     m_Texts.assign({"12.7 0.3"});
-    CVYFrame* n1 = Run(f, 6241);
+    CVYFrame* n1 = Run(f, EVYCmd::ToolDataNoise);
     m_Texts.assign({"12.7 0.3"});
-    CVYFrame* n2 = Run(f, 6241);
+    CVYFrame* n2 = Run(f, EVYCmd::ToolDataNoise);
     ASSERT_TRUE(n1 && n2);
     EXPECT_EQ(n1->GetTitle(), f->GetTitle());
     EXPECT_EQ(Pixels(n1), Pixels(n2));
     EXPECT_NE(Pixels(n1), ramp);
     m_Texts.assign({"0 0.3"});
-    CVYFrame* n3 = Run(f, 6241);
+    CVYFrame* n3 = Run(f, EVYCmd::ToolDataNoise);
     ASSERT_NE(n3, nullptr);
     EXPECT_EQ(Pixels(n3), ramp);
     CVYFrame* zeros = Image("z", 2, 2, {0, 0, 0, 0});
     const int windows = VY().GetFrameCount();
     m_Boxes.clear();
     m_Texts.assign({"10"});
-    Run(zeros, 6241);
+    Run(zeros, EVYCmd::ToolDataNoise);
     EXPECT_EQ(VY().GetFrameCount(), windows);
     EXPECT_TRUE(Shown("Specified SNR is not achievable."));
     // An amplitude beyond the float range (or no number) would turn every pixel into inf or NaN:
@@ -842,7 +843,7 @@ TEST_F(VYTool, DataValueMapsInNewWindows)
         m_Boxes.clear();
         m_Texts.assign({bad});
         const int before = VY().GetFrameCount();
-        Run(f, 6241);
+        Run(f, EVYCmd::ToolDataNoise);
         EXPECT_EQ(VY().GetFrameCount(), before);
         EXPECT_TRUE(Shown("Wrong parameters"));
         EXPECT_EQ(Pixels(f), ramp);
@@ -864,13 +865,13 @@ TEST_F(VYTool, DataFindLocalExtrema)
     m_Boxes.clear();
     for (const char* bad : {"1", "1 5 0", "1 0"}) {
         m_Texts.assign({bad});
-        Run(f, 6242);
+        Run(f, EVYCmd::ToolDataFindExtrema);
         EXPECT_TRUE(Shown("Wrong parameters")) << bad;
         EXPECT_EQ(f->m_DispMgr.GetCount(), 1) << bad;
     }
     for (int run = 0; run < 2; ++run) {
         m_Texts.assign({"1 3 3"});
-        Run(f, 6242);
+        Run(f, EVYCmd::ToolDataFindExtrema);
         std::vector<CPt2D<int>> want;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -905,7 +906,7 @@ TEST_F(VYTool, DataFindLocalExtrema)
     g->m_FltImg.FloatDataChanged();
     g->UpdateDisp(true, 1);
     m_Texts.assign({"1 30"});
-    Run(g, 6242);
+    Run(g, EVYCmd::ToolDataFindExtrema);
     ASSERT_EQ(g->m_DispMgr.GetCount(), 3);
     const QOR::CRect<double> a = g->m_DispMgr.GetPtr(1)->BoundingRect();
     const QOR::CRect<double> b = g->m_DispMgr.GetPtr(2)->BoundingRect();
@@ -943,18 +944,18 @@ TEST_F(VYTool, Filters)
 
     // Mean, median and sharpen against direct 3 x 3 computations away from the border.
     m_Texts.assign({"3 3"});
-    CVYFrame* mean = Run(f, 6261);
+    CVYFrame* mean = Run(f, EVYCmd::ToolFilterMean);
     ASSERT_NE(mean, nullptr);
     EXPECT_EQ(mean->GetTitle(), "srcMean");
     EXPECT_TRUE(HasTimeText(mean));
     m_Texts.assign({"5"});
-    CVYFrame* median = Run(f, 6263);
+    CVYFrame* median = Run(f, EVYCmd::ToolFilterMedian);
     ASSERT_NE(median, nullptr);
     EXPECT_EQ(median->GetTitle(), "srcMedian");
     m_Texts.assign({"3"});
-    median = Run(f, 6263);
+    median = Run(f, EVYCmd::ToolFilterMedian);
     ASSERT_NE(median, nullptr);
-    CVYFrame* sharp = Run(f, 6267);
+    CVYFrame* sharp = Run(f, EVYCmd::ToolFilterSharpen);
     ASSERT_NE(sharp, nullptr);
     const float kMask[9] = {-0.2f, -0.5f, -0.2f, -0.5f, 3.8f, -0.5f, -0.2f, -0.5f, -0.2f};
     for (int y = 1; y + 1 < H; ++y)
@@ -1007,7 +1008,7 @@ TEST_F(VYTool, Filters)
     for (int i = 0; i < 24; ++i)
         step->m_FltImg.Data()[i] = i % 6 >= 3 ? 1.0f : 0.0f;
     step->m_FltImg.FloatDataChanged();
-    CVYFrame* sobel = Run(step, 6266);
+    CVYFrame* sobel = Run(step, EVYCmd::ToolFilterSobel);
     ASSERT_NE(sobel, nullptr);
     EXPECT_FALSE(sobel->m_FltImg.HasTrueColor());
     for (int y = 0; y < 4; ++y)
@@ -1054,7 +1055,7 @@ TEST_F(VYTool, Filters)
     CVYFrame* phase = Image("ph", 4, 4, {});
     std::fill(phase->m_FltImg.Data(), phase->m_FltImg.Data() + 16, 4.0f);
     phase->m_FltImg.FloatDataChanged();
-    CVYFrame* sc = Run(phase, 6271);
+    CVYFrame* sc = Run(phase, EVYCmd::ToolFilterSinCos);
     ASSERT_NE(sc, nullptr);
     EXPECT_EQ(sc->GetTitle(), "ph_SinCos");
     for (float v : Pixels(sc))
@@ -1062,7 +1063,7 @@ TEST_F(VYTool, Filters)
     for (int i = 0; i < 16; ++i)
         phase->m_FltImg.Data()[i] = i % 2 ? 3.1f : -3.1f;
     phase->m_FltImg.FloatDataChanged();
-    sc = Run(phase, 6271);
+    sc = Run(phase, EVYCmd::ToolFilterSinCos);
     ASSERT_NE(sc, nullptr);
     for (float v : Pixels(sc))
         EXPECT_GT(std::fabs(v), 3.0f);
@@ -1079,7 +1080,7 @@ TEST_F(VYTool, Features)
     board->UpdateDisp(true, 1);
     board->m_DispMgr.AddRect(CRect<double>(1, 1, 5, 5), QOR::SColor(1, 2, 3), true);
     m_Texts.assign({"9 10000"});
-    CVYFrame* strength = Run(board, 6252);
+    CVYFrame* strength = Run(board, EVYCmd::ToolFeatHarris);
     ASSERT_NE(strength, nullptr);
     EXPECT_EQ(strength->GetTitle(), "Corner strength");
     ASSERT_GE(board->m_DispMgr.GetCount(), 1);
@@ -1097,7 +1098,7 @@ TEST_F(VYTool, Features)
     step->m_FltImg.FloatDataChanged();
     step->UpdateDisp(true, 1);
     m_Texts.assign({"100 1 5 1 5"});
-    Run(step, 6253);
+    Run(step, EVYCmd::ToolFeatEdge1DXDirectionEdgePoints);
     ASSERT_GE(step->m_DispMgr.GetCount(), 2);
     EXPECT_TRUE(HasTimeText(step));
     for (int i = 0; i < step->m_DispMgr.GetCount(); ++i) {
@@ -1116,7 +1117,7 @@ TEST_F(VYTool, Features)
     bowl->m_FltImg.FloatDataChanged();
     m_Number = 2;
     const int before = VY().GetFrameCount();
-    MenuCommand(bowl, 6255);
+    MenuCommand(bowl, EVYCmd::ToolFeatCurvature);
     Pump();
     ASSERT_EQ(VY().GetFrameCount(), before + 2);
     CVYFrame* lo = VY().GetFramePtr(before);

@@ -12,6 +12,7 @@
 #include "Shape/MeasureTool.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
@@ -197,7 +198,7 @@ TEST_F(VYWindow, ExportFolderQuestions)
 TEST_F(VYWindow, TwoPassShapeInput)
 {
     CVYFrame* frame = VY().CreateFrame("f", 640, 480, 0);
-    const int cmd = 6243;
+    const int cmd = EVYCmd::ToolDataPixel;
     CPt2D<int> point;
     EXPECT_FALSE(frame->CreatePoint(cmd, "Input point", &point, true));
     EXPECT_EQ(frame->m_pView->m_strMessage, "Input point");
@@ -256,10 +257,10 @@ TEST_F(VYWindow, MenuTextsOutsideMenusHaveNoMnemonics)
     CVYFrame* frame = VY().CreateFrame("f", 100, 80, 0);
     EXPECT_EQ(frame->Label(6409), "&Rectangle");
     EXPECT_EQ(frame->Caption(6409), "Rectangle");
-    MenuCommand(frame, 6409);
+    MenuCommand(frame, EVYCmd::DrawCreateRectangle);
     EXPECT_EQ(frame->m_pView->m_strMessage, "Input rectangle [Rectangle]");
-    MenuCommand(frame, ID_VY_DRAW_GROUP);
-    const wxString group = wxStripMenuCodes(VY().m_Text[VYMenuText(ID_VY_DRAW_GROUP)]);
+    MenuCommand(frame, EVYCmd::DrawGroup);
+    const wxString group = wxStripMenuCodes(VY().m_Text[VYMenuText(EVYCmd::DrawGroup)]);
     EXPECT_EQ(frame->m_pView->m_strMessage, "Input rectangle [" + group + "]");
     EXPECT_EQ(frame->m_pView->m_strMessage.Find('&'), wxNOT_FOUND);
     // A box captioned by a menu text: the camera reminder of the image acquisition menu.
@@ -372,7 +373,7 @@ TEST_F(VYWindow, LanguageSwitchRebuildsTheMenus)
     wxMenuBar* bar = frame->GetMenuBar();
     const size_t menus = bar->GetMenuCount();
     m_ChoiceAnswers = {QOR::LangGerman};
-    wxCommandEvent language(wxEVT_MENU, ID_VY_HELP_LANGUAGE);
+    wxCommandEvent language(wxEVT_MENU, EVYCmd::HelpLanguage);
     frame->GetEventHandler()->ProcessEvent(language);
     EXPECT_EQ(App().m_Language, QOR::LangGerman);
     EXPECT_EQ(frame->GetMenuBar(), bar);

@@ -19,6 +19,7 @@
 #include "Shape/ShapeFileHeader.h"
 #include "VY/DispToolkitWx.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 
 namespace fs = std::filesystem;
 using QOR::CFltImg;
@@ -73,7 +74,7 @@ TEST(VYBatchExport, EveryFormatOfAnImageAndAShapeEntryReadsBack)
     const bool audit = QOR::Test::HaveTool(QOR::Test::kAuditProbe);
     const bool gs = QOR::Test::HaveTool(QOR::Test::kGhostscriptProbe);
     const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
-    for (int id = 6094; id <= 6115; ++id) {
+    for (int id = 6094; id <= EVYCmd::BatchExport8ByteFloatDbl; ++id) {
         const std::string ext = VYExportExtension(id);
         SCOPED_TRACE(ext);
         SVYExportParams params;
@@ -84,26 +85,26 @@ TEST(VYBatchExport, EveryFormatOfAnImageAndAShapeEntryReadsBack)
         EXPECT_TRUE(run.errors.empty());
         const fs::path a = out.Path("img." + ext), s = out.Path("s." + ext);
         switch (id) {
-        case 6096:  // DXF and SVG: the shapes only
-        case 6103:
-        case 6102:
+        case EVYCmd::BatchExportDXF:  // DXF and SVG: the shapes only
+        case EVYCmd::BatchExportSVG:
+        case EVYCmd::BatchExportSTL:
             EXPECT_FALSE(fs::exists(a));
             ASSERT_TRUE(fs::exists(s));
-            if (id == 6096 && audit) {
+            if (id == EVYCmd::BatchExportDXF && audit) {
                 EXPECT_EQ(QOR::Test::AuditDXF(s), 0);
             }
-            if (id == 6102 && admesh) {
+            if (id == EVYCmd::BatchExportSTL && admesh) {
                 EXPECT_TRUE(QOR::Test::CheckSTL(s).Closed());
             }
             break;
-        case 6097:
+        case EVYCmd::BatchExportEPS:
             ASSERT_TRUE(fs::exists(a));
             ASSERT_TRUE(fs::exists(s));
             if (gs) {
                 EXPECT_EQ(QOR::Test::RenderEPS(s, out.Path("s.ppm")), 0);
             }
             break;
-        case 6101: {
+        case EVYCmd::BatchExportSHP: {
             // The image entry names its own image beside the shape file; the shape entry its photo.
             CFltImg back;
             QOR::CDispMgr mgr;
@@ -116,7 +117,7 @@ TEST(VYBatchExport, EveryFormatOfAnImageAndAShapeEntryReadsBack)
             EXPECT_TRUE(fs::exists(out.Path("img.flt")));
             break;
         }
-        case 6108: {
+        case EVYCmd::BatchExportRawData: {
             EXPECT_EQ(fs::file_size(a), size_t(w * h * 2));
             std::vector<short> raw(size_t(w * h));
             ASSERT_TRUE(QOR::ImgReadRaw<short>(raw.data(), w, h, QOR::CRect<int>(0, 0, w, h), a.wstring().c_str(), 0));
@@ -124,7 +125,7 @@ TEST(VYBatchExport, EveryFormatOfAnImageAndAShapeEntryReadsBack)
             EXPECT_EQ(raw[23], 210);
             break;
         }
-        case 6107: {
+        case EVYCmd::BatchExportASCII: {
             std::vector<float> values;
             int aw = 0, ah = 0;
             ASSERT_TRUE(QOR::ImgReadASCII<float>(a.wstring().c_str(), &values, &aw, &ah));

@@ -12,6 +12,7 @@
 #include "Display/FltImg.h"
 #include "Foundation/TempFiles.h"
 #include "VY/VYAcquisition.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYMetroInstrLogic.h"
 #include "VY/VYMetroLogic.h"
@@ -260,7 +261,7 @@ TEST(VYMetroInstr, ForwardedCommandsAndFactors)
         EXPECT_STREQ(FindVYCommand(f.target)->name, f.handler) << f.id;
     }
     EXPECT_EQ(VYOvrinForwardId(6446), 0);
-    for (int id = 6445; id <= 6458; ++id)
+    for (int id = 6445; id <= EVYCmd::OvrinRMS; ++id)
         EXPECT_NE(FindVYCommand(id), nullptr) << id;
 
     const double gradient = 0.000532 / ((1 + std::cos(10 * kInstrTestPi / 180)) * 2 * kInstrTestPi) / 10;

@@ -11,6 +11,7 @@
 #include "Foundation/TempFiles.h"
 #include "Shape/DispMgr.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYMetroMaps.h"
 
 using QOR::CFltImg;
@@ -323,7 +324,7 @@ TEST(VYMetroMaps, BatchWrapAndUnwrap)
         const CFltImg s = MetroMapsOpen(out, "s.flt");
         ASSERT_EQ(r.Width(), w);
         ASSERT_EQ(s.Width(), 3);
-        if (id == 6130) {
+        if (id == EVYCmd::BatchMetroPWUnw0) {
             // Values inside (-pi, pi) come back; 7 is wrapped.
             for (int k = 0; k < 2 * w; ++k)
                 EXPECT_NEAR(r.Data()[k], ramp.Data()[k], 1e-6);
@@ -333,7 +334,7 @@ TEST(VYMetroMaps, BatchWrapAndUnwrap)
             const double offset = r.Data()[0] - 0.0;
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const double expected = 0.9 * x + (id == 6131 ? MetroMapsWrap(y) : y) + offset;
+                    const double expected = 0.9 * x + (id == EVYCmd::BatchMetroPWUnw1 ? MetroMapsWrap(y) : y) + offset;
                     EXPECT_NEAR(r.Data()[y * w + x], expected, 1e-4) << id << " " << x << " " << y;
                 }
             EXPECT_NEAR(std::remainder(offset, 2 * kMetroMapsPi), 0, 1e-6) << id;
