@@ -535,6 +535,21 @@ int FoldTinyFaces(CMesh<T>* mesh)
     const double reach = 1e-5 * extent;
     auto pos = [&](uint32_t v) -> const CPt3D<T>& { return mesh->vertices[v].pos; };
     auto norm = [](const std::array<double, 3>& n) { return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]); };
+    // Also a face whose doubled area is below 1e-9 of its longest side squared (twice that
+    // here): its middle corner lies within a billionth of that side, a needle a slicer reads as
+    // a face of no area however large the part.
+    auto tinyFace = [&](const std::array<uint32_t, 3>& t) {
+        const double n = norm(FoldCross(pos(t[0]), pos(t[1]), pos(t[2])));
+        if (!(n >= tiny)) return true;
+        double longest = 0;
+        for (int k = 0; k < 3; ++k) {
+            const CPt3D<T>& p = pos(t[size_t(k)]);
+            const CPt3D<T>& q = pos(t[size_t((k + 1) % 3)]);
+            const double d[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
+            longest = std::max(longest, d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        }
+        return n < 2e-9 * longest;
+    };
     auto dot = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
         return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
     };
@@ -543,7 +558,7 @@ int FoldTinyFaces(CMesh<T>* mesh)
     std::vector<uint32_t> candidates;
     for (size_t f = 0; f < faces.size(); ++f) {
         for (int k = 0; k < 3; ++k) faces[f][size_t(k)] = mesh->faces[f].vtx[k];
-        if (norm(FoldCross(pos(faces[f][0]), pos(faces[f][1]), pos(faces[f][2]))) < tiny) candidates.push_back(uint32_t(f));
+        if (tinyFace(faces[f])) candidates.push_back(uint32_t(f));
     }
     if (candidates.empty()) return 0;
     // The faces of every vertex: the mesh's lists, and those a merge hands over since.
@@ -612,7 +627,7 @@ int FoldTinyFaces(CMesh<T>* mesh)
             for (uint32_t& v : t)
                 if (v == gone) v = kept;
             const std::array<double, 3> before = cross(faces[f]), after = cross(t);
-            if (!(norm(after) >= tiny) || !(dot(before, after) > 0)) return false;
+            if (tinyFace(t) || !(dot(before, after) > 0)) return false;
             moved.emplace_back(f, t);
         }
         alive[f1] = alive[f2] = 0;
@@ -635,7 +650,7 @@ int FoldTinyFaces(CMesh<T>* mesh)
             if (has(h, C)) return false;   // M and C joined already
         const STri t1 = {A, M, C}, t2 = {M, B, C};
         const std::array<double, 3> ng = cross(faces[g]), n1 = cross(t1), n2 = cross(t2);
-        if (!(norm(n1) >= tiny) || !(norm(n2) >= tiny) || !(dot(n1, ng) > 0) || !(dot(n2, ng) > 0)) return false;
+        if (tinyFace(t1) || tinyFace(t2) || !(dot(n1, ng) > 0) || !(dot(n2, ng) > 0)) return false;
         faces[f] = t1;
         faces[g] = t2;
         handed[M].push_back(g);
@@ -648,7 +663,7 @@ int FoldTinyFaces(CMesh<T>* mesh)
         for (uint32_t f : candidates) {
             if (!alive[f]) continue;
             const STri t = faces[f];
-            if (!(norm(cross(t)) < tiny)) continue;
+            if (!tinyFace(t)) continue;
             double length[3];
             for (int k = 0; k < 3; ++k) {
                 const CPt3D<T>& p = pos(t[size_t(k)]);

@@ -400,6 +400,57 @@ TEST(MeshSeparate, FoldTinyFacesMergesTheSpecksOfACut)
     EXPECT_EQ(m.faces.size(), t.size() / 9);
 }
 
+// A needle (doubled area below 1e-9 of its longest side squared), as a cap fanned from a far
+// point to a cluster of points nearly on one line leaves it, is a face of no area to a slicer
+// however small it is against the part: it is folded into the face across its long side, the
+// mesh staying closed, outward and of its volume. A thin face above that bound stays.
+TEST(MeshSeparate, FoldTinyFacesFoldsNeedles)
+{
+    // The faces of a soup whose doubled area is below 1e-9 of their longest side squared.
+    auto needles = [](const std::vector<float>& t) {
+        size_t n = 0;
+        for (size_t i = 0; i + 9 <= t.size(); i += 9) {
+            double e[3][3], longest = 0;
+            for (int k = 0; k < 3; ++k) {
+                double l = 0;
+                for (int c = 0; c < 3; ++c) {
+                    e[k][c] = double(t[i + size_t((k + 1) % 3) * 3 + size_t(c)]) - t[i + size_t(k) * 3 + size_t(c)];
+                    l += e[k][c] * e[k][c];
+                }
+                longest = std::max(longest, l);
+            }
+            const double x = e[0][1] * e[1][2] - e[0][2] * e[1][1], y = e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                         z = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+            n += std::sqrt(x * x + y * y + z * z) < 1e-9 * longest ? 1 : 0;
+        }
+        return n;
+    };
+    struct Case {
+        float height;   // of the middle corner over the long side of 2
+        int folds;
+    };
+    for (const Case& c : {Case{1e-9f, 1}, Case{1e-6f, 0}}) {
+        SCOPED_TRACE(c.height);
+        const CPt3D<float> A(0, 0, 0), B(2, 0, 0), C(1, 2, 0), D(1, 1, 2), M(1, 0, c.height);
+        std::vector<float> t;
+        auto put = [&](const CPt3D<float>& p, const CPt3D<float>& q, const CPt3D<float>& r) {
+            t.insert(t.end(), {p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z});
+        };
+        put(A, C, B), put(B, C, D), put(C, A, D), put(A, M, D), put(M, B, D), put(A, B, M);
+        CMesh<float> m = MeshOf(t);
+        const double volume = m.Volume();
+        EXPECT_EQ(needles(t), size_t(c.folds));
+        EXPECT_EQ(FoldTinyFaces(&m), c.folds);
+        std::vector<float> after;
+        m.GetCoord(&after, nullptr);
+        const solid_audit::SAudit a = solid_audit::Audit(after);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(needles(after), 0u);
+        EXPECT_EQ(m.faces.size(), 6u);
+        EXPECT_NEAR(m.Volume(), volume, 1e-6);
+    }
+}
+
 TEST(MeshSeparate, DoubleMeshNestingInsideTestAndRepair)
 {
     const std::vector<float> withBall = Joined(Joined(Sphere(12, 8, 3), Reversed(Sphere(12, 8, 2))), Sphere(8, 6, 1));
