@@ -272,6 +272,40 @@ void Inside(const std::vector<SSeg>& segs, double x, std::vector<double>* ys)
     std::sort(ys->begin(), ys->end());
 }
 
+// Even-odd, as SharedArea: the crossings of a ray from (x, y) towards +x.
+bool RimHolds(const SRim& r, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const auto& p = r[i];
+        const auto& q = r[(i + 1) % r.size()];
+        if ((p[1] > y) != (q[1] > y) && x < p[0] + (q[0] - p[0]) * ((y - p[1]) / (q[1] - p[1])))
+            in = !in;
+    }
+    return in;
+}
+
+// The length of the part's edges longer than 4 offsets whose two sides, offset from their
+// middle, side(rim, x, y) finds alike.
+template <class Side>
+double EdgesWithSidesAlike(const SPart2D& part, double offset, const Side& side)
+{
+    double length = 0;
+    for (const SRim& r : part)
+        for (size_t i = 0; i < r.size(); ++i) {
+            const auto& p = r[i];
+            const auto& q = r[(i + 1) % r.size()];
+            const double dx = q[0] - p[0], dy = q[1] - p[1], len = std::hypot(dx, dy);
+            if (!(len > 4 * offset))
+                continue;
+            const double mx = 0.5 * (p[0] + q[0]), my = 0.5 * (p[1] + q[1]);
+            const double nx = -dy / len * offset, ny = dx / len * offset;
+            if (side(r, mx + nx, my + ny) == side(r, mx - nx, my - ny))
+                length += len;
+        }
+    return length;
+}
+
 }  // namespace
 
 double SharedArea(const SPart2D& a, const SPart2D& b)
@@ -334,69 +368,24 @@ double SharedArea(const SPart2D& a, const SPart2D& b)
 
 double RimsRunningBack(const SPart2D& part, double offset)
 {
-    // Even-odd, as SharedArea: the crossings of a ray towards +x.
-    auto inside = [](const SRim& r, double x, double y) {
-        bool in = false;
-        for (size_t i = 0; i < r.size(); ++i) {
-            const auto& p = r[i];
-            const auto& q = r[(i + 1) % r.size()];
-            if ((p[1] > y) != (q[1] > y) && x < p[0] + (q[0] - p[0]) * ((y - p[1]) / (q[1] - p[1])))
-                in = !in;
-        }
-        return in;
-    };
-    double length = 0;
-    for (const SRim& r : part)
-        for (size_t i = 0; i < r.size(); ++i) {
-            const auto& p = r[i];
-            const auto& q = r[(i + 1) % r.size()];
-            const double dx = q[0] - p[0], dy = q[1] - p[1], len = std::hypot(dx, dy);
-            if (!(len > 4 * offset))
-                continue;
-            const double mx = 0.5 * (p[0] + q[0]), my = 0.5 * (p[1] + q[1]);
-            const double nx = -dy / len * offset, ny = dx / len * offset;
-            if (inside(r, mx + nx, my + ny) == inside(r, mx - nx, my - ny))
-                length += len;
-        }
-    return length;
+    // A rim's own sides alike: the rim runs back along itself there.
+    return EdgesWithSidesAlike(part, offset, [](const SRim& r, double x, double y) { return RimHolds(r, x, y); });
 }
 
 double RimsOffMaterial(const SPart2D& part, double offset)
 {
     if (part.empty())
         return 0;
-    auto inside = [](const SRim& r, double x, double y) {
-        bool in = false;
-        for (size_t i = 0; i < r.size(); ++i) {
-            const auto& p = r[i];
-            const auto& q = r[(i + 1) % r.size()];
-            if ((p[1] > y) != (q[1] > y) && x < p[0] + (q[0] - p[0]) * ((y - p[1]) / (q[1] - p[1])))
-                in = !in;
-        }
-        return in;
-    };
-    auto material = [&](double x, double y) {
-        if (!inside(part[0], x, y))
+    // Material lies inside the outline (the first rim) and outside every hole.
+    auto material = [&](const SRim&, double x, double y) {
+        if (!RimHolds(part[0], x, y))
             return false;
         for (size_t h = 1; h < part.size(); ++h)
-            if (inside(part[h], x, y))
+            if (RimHolds(part[h], x, y))
                 return false;
         return true;
     };
-    double length = 0;
-    for (const SRim& r : part)
-        for (size_t i = 0; i < r.size(); ++i) {
-            const auto& p = r[i];
-            const auto& q = r[(i + 1) % r.size()];
-            const double dx = q[0] - p[0], dy = q[1] - p[1], len = std::hypot(dx, dy);
-            if (!(len > 4 * offset))
-                continue;
-            const double mx = 0.5 * (p[0] + q[0]), my = 0.5 * (p[1] + q[1]);
-            const double nx = -dy / len * offset, ny = dx / len * offset;
-            if (material(mx + nx, my + ny) == material(mx - nx, my - ny))
-                length += len;
-        }
-    return length;
+    return EdgesWithSidesAlike(part, offset, material);
 }
 
 }  // namespace solid_audit
