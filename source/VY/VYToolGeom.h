@@ -95,8 +95,10 @@ struct SVYGeomObject {
 };
 struct SVYGeomResult {
     int n = 0;                                   // labelled objects
-    std::vector<SVYGeomObject> objects;          // one per label for ToolGeomOthersOuterCorners .. ToolGeomOthersSmallestBoundingPolygon
-    std::vector<QOR::CPt2D<int>> centroids;      // ToolGeomOthersDelaunayTriangulation, ToolGeomOthersKDTreeSpacePartition
+    // one per label for ToolGeomOthersOuterCorners .. ToolGeomOthersSmallestBoundingPolygon
+    std::vector<SVYGeomObject> objects;
+    // ToolGeomOthersDelaunayTriangulation, ToolGeomOthersKDTreeSpacePartition
+    std::vector<QOR::CPt2D<int>> centroids;
     std::vector<int> triangles;                  // ToolGeomOthersDelaunayTriangulation: index triples into centroids
     std::vector<QOR::CLine2D<int>> splits;       // ToolGeomOthersKDTreeSpacePartition: the k-d split lines
     long long microseconds = 0;                  // time of the geometry calls alone
