@@ -8,6 +8,7 @@ id fields, id comparisons and cases, `const int id = N;` and the tests' MenuComm
 Re-running it on a converted tree changes nothing.
 
   scripts/name-command-ids.py vy|neb [--write]   # prints the counts; --write converts
+  scripts/name-command-ids.py vy|neb --list      # the numbers left that equal an id, to read through
 """
 import os
 import re
@@ -304,6 +305,16 @@ def count_literals(win, names, files):
     return ctx, anywhere
 
 
+def list_literals(names, files):
+    """Prints every number in the window's files that equals a command id, one per line, so that
+    what remains after --write can be read through: sizes, times and counts that are no ids."""
+    for p in files:
+        for k, line in enumerate(read(p).split('\n'), 1):
+            for m in re.finditer(r'\b(' + ID + r')\b', line):
+                if int(m.group(1)) in names:
+                    print('%s:%d: %s' % (p, k, line.strip()))
+
+
 def main():
     win = WINDOWS[sys.argv[1]]
     names = build_map(win)
@@ -311,6 +322,9 @@ def main():
     before = count_literals(win, names, files)
     print('%s: %d names; literal ids in converted contexts %d, anywhere in its files %d'
           % (win['enum'], len(names), before[0], before[1]))
+    if '--list' in sys.argv:
+        list_literals(names, files)
+        return
     if '--write' not in sys.argv:
         for i in sorted(names):
             print(i, names[i])

@@ -33,7 +33,7 @@ public:
 
     // Opens a new window; the first one of an empty registry becomes the receiver.
     CNEBFrame* CreateFrame();
-    // Makes w the receiver and switches tool 6006 of w and of the former receiver.
+    // Makes w the receiver and switches tool FileSetDataRec of w and of the former receiver.
     void SetRecFrame(CNEBFrame* w);
     bool IsRecFrame(const CNEBFrame* w) const { return w == m_pRecFrame; }
     // The window at registry index i (oldest first); null outside 0 .. count-1.

@@ -86,25 +86,25 @@ struct SNebTool {
 };
 
 const SNebTool kNebTools[] = {
-    {5000, "Open", ENebTool::Open, wxITEM_NORMAL, 27, -1},
-    {5003, "Save", ENebTool::Save, wxITEM_NORMAL, 30, -1},
+    {ENebCmd::FileOpen, "Open", ENebTool::Open, wxITEM_NORMAL, 27, -1},
+    {ENebCmd::FileSave, "Save", ENebTool::Save, wxITEM_NORMAL, 30, -1},
     {ENebCmd::FileSetDataRec, "Receiver", ENebTool::PlainReceiver, wxITEM_NORMAL, kNebTextSetAsReceiver, -1},
-    {6069, "Axis", ENebTool::Axis, wxITEM_NORMAL, 108, 107},
-    {6077, "Lighting", ENebTool::Lighting, wxITEM_NORMAL, 119, 118},
-    {6079, "Point", ENebTool::Point, wxITEM_NORMAL, 122, 121},
-    {6099, "Edge", ENebTool::Edge, wxITEM_NORMAL, 143, 142},
-    {6115, "Surface", ENebTool::Surface, wxITEM_NORMAL, 160, 159},
-    {6131, "Default", ENebTool::SchemeDefault, wxITEM_NORMAL, 179, -1},
-    {6132, "Gray", ENebTool::SchemeGray, wxITEM_NORMAL, 180, -1},
-    {6136, "Sampling", ENebTool::Sampling, wxITEM_NORMAL, 184, -1},
-    {6151, "Normal", ENebTool::Normal, wxITEM_NORMAL, 206, -1},
-    {6152, "X", ENebTool::ViewX, wxITEM_NORMAL, 207, -1},
-    {6153, "Y", ENebTool::ViewY, wxITEM_NORMAL, 208, -1},
-    {6154, "Z", ENebTool::ViewZ, wxITEM_NORMAL, 209, -1},
-    {6158, "Shift", ENebTool::Shift, wxITEM_CHECK, 213, -1},
-    {6159, "Rotate", ENebTool::Rotate, wxITEM_CHECK, 214, -1},
-    {6160, "Clip", ENebTool::Clip, wxITEM_CHECK, 215, -1},
-    {6161, "Move light", ENebTool::MoveLight, wxITEM_CHECK, 216, -1},
+    {ENebCmd::EditAxisSH, "Axis", ENebTool::Axis, wxITEM_NORMAL, 108, 107},
+    {ENebCmd::EditLightEnableOrDisable, "Lighting", ENebTool::Lighting, wxITEM_NORMAL, 119, 118},
+    {ENebCmd::EditPointShowOrHide, "Point", ENebTool::Point, wxITEM_NORMAL, 122, 121},
+    {ENebCmd::EditEdgeShowOrHide, "Edge", ENebTool::Edge, wxITEM_NORMAL, 143, 142},
+    {ENebCmd::EditSurfShowOrHide, "Surface", ENebTool::Surface, wxITEM_NORMAL, 160, 159},
+    {ENebCmd::EditColorSchemeDefault, "Default", ENebTool::SchemeDefault, wxITEM_NORMAL, 179, -1},
+    {ENebCmd::EditColorSchemeGray, "Gray", ENebTool::SchemeGray, wxITEM_NORMAL, 180, -1},
+    {ENebCmd::EditSample, "Sampling", ENebTool::Sampling, wxITEM_NORMAL, 184, -1},
+    {ENebCmd::ViewViewingAngleNormal, "Normal", ENebTool::Normal, wxITEM_NORMAL, 206, -1},
+    {ENebCmd::ViewViewingAngleX, "X", ENebTool::ViewX, wxITEM_NORMAL, 207, -1},
+    {ENebCmd::ViewViewingAngleY, "Y", ENebTool::ViewY, wxITEM_NORMAL, 208, -1},
+    {ENebCmd::ViewViewingAngleZ, "Z", ENebTool::ViewZ, wxITEM_NORMAL, 209, -1},
+    {ENebCmd::ViewMouseCodeShift, "Shift", ENebTool::Shift, wxITEM_CHECK, 213, -1},
+    {ENebCmd::ViewMouseCodeRotate, "Rotate", ENebTool::Rotate, wxITEM_CHECK, 214, -1},
+    {ENebCmd::ViewMouseCodeClip, "Clip", ENebTool::Clip, wxITEM_CHECK, 215, -1},
+    {ENebCmd::ViewMouseCodeMoveLight, "Move light", ENebTool::MoveLight, wxITEM_CHECK, 216, -1},
 };
 
 // The handlers the window has, by the names of the command table. A row of the table whose
@@ -1639,7 +1639,7 @@ void CNEBFrame::OnUpdateViewZoom(wxUpdateUIEvent& event)
 
 namespace {
 
-// The canvas mode of the View menu's mode items 6157 to 6161.
+// The canvas mode of the View menu's mode items ViewMouseCodeFloat to ViewMouseCodeMoveLight.
 CNEBView::EMSCode MouseCodeOf(int id)
 {
     switch (id) {

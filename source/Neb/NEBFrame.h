@@ -119,7 +119,7 @@ public:
     void SetTitle(const wxString& title) override;
     // The status bar's view angles, " Viewing angle: x, y, z" in the current language.
     wxString ViewAngleStatus();
-    // Shows the receiver state on tool 6006: icon and both help texts.
+    // Shows the receiver state on tool FileSetDataRec: icon and both help texts.
     void SetReceiverTool(bool receiver);
     // Refreshes the window after a change of its content: status text, highlight check, scene,
     // mouse mode, repaint. Mode 1 first re-opens the current batch entry.

@@ -19,6 +19,7 @@
 #include "Filter/Rotate.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebDev.h"
 #include "Neb/NebViewState.h"
 #include "Scene/Axis.h"
@@ -40,11 +41,11 @@ enum ECanvasTimer { kTimerFloat = 6000, kTimerClick = 6001 };
 
 // Commands the canvas posts to its window.
 enum ECanvasCommand {
-    kCmdZoomIn = 5137,
-    kCmdZoomOut = 5138,
-    kCmdBatchPrevious = 6064,
-    kCmdBatchNext = 6065,
-    kCmdFullScreen = 6140,
+    kCmdZoomIn = ENebCmd::ViewZoomIn,
+    kCmdZoomOut = ENebCmd::ViewZoomOut,
+    kCmdBatchPrevious = ENebCmd::BatchGotoPreviousUpOrLeft,
+    kCmdBatchNext = ENebCmd::BatchGotoNextDownOrRight,
+    kCmdFullScreen = ENebCmd::ViewFullScreen,
 };
 
 // NEB texts of the frame selection.

@@ -213,7 +213,7 @@ bool ReadBatchObjectOp(int id, const CToken& answer, SBatchObjectOp* op)
     case ENebCmd::BatchObjectRotateZ:
         op->kind = SBatchObjectOp::Rotate;
         op->value[0] = op->value[1] = op->value[2] = 0;
-        op->value[id - 6056] = answer.ToDouble(0, 0) * M_PI / 180;
+        op->value[id - ENebCmd::BatchObjectRotateX] = answer.ToDouble(0, 0) * M_PI / 180;
         return true;
     case ENebCmd::BatchObjectTranslate:
         op->kind = SBatchObjectOp::Translate;
@@ -463,7 +463,7 @@ void CNEBFrame::OnBatchExport(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < ENebCmd::BatchExportFigureData || id > ENebCmd::BatchExportTIFF)
         return;
-    const std::string format = kFormats[id - 6038];
+    const std::string format = kFormats[id - ENebCmd::BatchExportFigureData];
     if (m_pView)
         m_pView->StopTimerFloat();
     const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextExport]);
@@ -671,7 +671,7 @@ void CNEBFrame::OnBatchObject(wxCommandEvent& event)
         return;
     if (m_pView)
         m_pView->StopTimerFloat();
-    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextRescale + id - 6055]);
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kBatchTextRescale + id - ENebCmd::BatchObjectRescale]);
     wxString message, answerDefault;
     if (id == ENebCmd::BatchObjectRescale) {
         message = wxGetTranslation("Enter rescale factors in X, Y, and Z directions.\n\nExample 1: 2 (rescale 2 times "

@@ -22,8 +22,8 @@ struct SNebShapeBuffers {
     std::vector<QOR::SColor> colors;
 };
 
-// The X floats and primitive code of Create > Cube, Cylinder, Sphere or Torus (ids 6007 to
-// 6010) from the typed answer (line 0; missing or unparsable numbers read as 0); false for any
+// The X floats and primitive code of Create > Cube, Cylinder, Sphere or Torus (ids FileCreateCube to
+// FileCreateTorus) from the typed answer (line 0; missing or unparsable numbers read as 0); false for any
 // other id.
 bool BuildSolidPrimitive(int id, const QOR::CToken& answer, std::vector<float>* x, float* code);
 
@@ -98,7 +98,7 @@ struct SBatchObjectOp {
     enum EKind { Rescale, Rotate, Translate } kind = Rescale;
     double value[3] = {1, 1, 1};
 };
-// False for an id outside 6055 .. 6059.
+// False for an id outside BatchObjectRescale .. BatchObjectTranslate.
 bool ReadBatchObjectOp(int id, const QOR::CToken& answer, SBatchObjectOp* op);
 
 // The answer of Rename: prefix, start index (values below 1 are 0), digits and postfix.

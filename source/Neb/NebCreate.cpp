@@ -32,12 +32,12 @@ enum ENebCreateText {
     kCreateTextImageToCylinder = 39,
 };
 
-constexpr int kCreateCylinderId = 6011;
+constexpr int kCreateCylinderId = ENebCmd::FileCreateImgTo3DImageToCylinder;
 
 constexpr float kPrimitiveFan = 7;
 constexpr float kPrimitiveQuadStrip = 9;
 
-// The prompt and default answer of each solid, ids 6007 to 6010.
+// The prompt and default answer of each solid, ids FileCreateCube to FileCreateTorus.
 struct SSolidPrompt {
     const char* message;
     const char* answer;
@@ -228,10 +228,9 @@ void CNEBFrame::OnFileCreate(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < ENebCmd::FileCreateCube || id > ENebCmd::FileCreateTorus)
         return;
-    const SSolidPrompt& prompt = kSolidPrompts[id - 6007];
-    const wxString answer = ShellTextEntry(wxGetTranslation(prompt.message),
-                                           MenuTextPlain(m_pNebApp->m_Text[kCreateTextCube + id - 6007]),
-                                           prompt.answer, this);
+    const SSolidPrompt& prompt = kSolidPrompts[id - ENebCmd::FileCreateCube];
+    const wxString caption = MenuTextPlain(m_pNebApp->m_Text[kCreateTextCube + id - ENebCmd::FileCreateCube]);
+    const wxString answer = ShellTextEntry(wxGetTranslation(prompt.message), caption, prompt.answer, this);
     if (answer.empty())
         return;
     CToken table;

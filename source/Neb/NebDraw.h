@@ -18,10 +18,10 @@ struct SNebDrawKind {
     int prompt = -1;  // NEB text of the canvas message while drawing ("Input point", ...); -1 none
 };
 
-// The kind of creating item id (6192 .. 6207); false for any other id.
+// The kind of creating item id (DrawCreatePoint .. DrawCreateProtractor); false for any other id.
 bool NebDrawKind(int id, SNebDrawKind* kind);
 
-// The NEB text of the Draw menu item id (6192 .. 6220: its label); -1 for any other id.
+// The NEB text of the Draw menu item id (DrawCreatePoint .. DrawSelProp: its label); -1 for any other id.
 int NebDrawLabelText(int id);
 
 // Where Draw > Image puts a w x h picture on a canvas of W x H: centred on (int(W + 0.5) / 2,

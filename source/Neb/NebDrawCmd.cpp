@@ -43,12 +43,14 @@ constexpr int kDrawTextInputSpline = 18;
 constexpr int kDrawTextWrongParameters = 20;
 constexpr int kDrawTextFailedToOpen = 21;
 constexpr int kDrawTextProperties = 281;
+constexpr int kDrawTextFirstItem = 252;       // the label of DrawCreatePoint
+constexpr int kDrawTextFirstSelection = 274;  // the label of DrawSelDuplicate
 
-constexpr int kDrawTextId = 6204;
-constexpr int kDrawDuplicateId = 6213;
-constexpr int kDrawDeleteId = 6214;
-constexpr int kDrawFrontId = 6215;
-constexpr int kDrawBackId = 6216;
+constexpr int kDrawTextId = ENebCmd::DrawCreateText;
+constexpr int kDrawDuplicateId = ENebCmd::DrawSelDuplicate;
+constexpr int kDrawDeleteId = ENebCmd::DrawSelDelete;
+constexpr int kDrawFrontId = ENebCmd::DrawSelMoveToFront;
+constexpr int kDrawBackId = ENebCmd::DrawSelMoveToBack;
 
 const SColor kDrawStartColour(250, 50, 50);
 const SColor kDrawPictureFrame(250, 150, 0);
@@ -95,22 +97,22 @@ bool NebDrawKind(int id, SNebDrawKind* kind)
         int prompt;
     };
     static const SRow kRows[] = {
-        {6192, ENebDrawInput::Point, kDrawTextInputPoint},
-        {6193, ENebDrawInput::Line, kDrawTextInputLine},
-        {6194, ENebDrawInput::Line, kDrawTextInputLine},
-        {6195, ENebDrawInput::Rect, kDrawTextInputRect},
-        {6196, ENebDrawInput::Rect, kDrawTextInputRect},
-        {6197, ENebDrawInput::Fan, kDrawTextInputFan},
-        {6198, ENebDrawInput::Circle, kDrawTextInputCircle},
-        {6199, ENebDrawInput::Rect, kDrawTextInputEllipse},
-        {6200, ENebDrawInput::Polygon, kDrawTextInputPolygon},
-        {6201, ENebDrawInput::PolyLine, kDrawTextInputPolygon},
-        {6202, ENebDrawInput::Freeform, kDrawTextInputFreeform},
-        {6203, ENebDrawInput::Spline, kDrawTextInputSpline},
-        {6204, ENebDrawInput::Text, -1},
-        {6205, ENebDrawInput::Line, kDrawTextInputLine},
-        {6206, ENebDrawInput::Rect, kDrawTextInputRect},
-        {6207, ENebDrawInput::Fan, kDrawTextInputFan},
+        {ENebCmd::DrawCreatePoint, ENebDrawInput::Point, kDrawTextInputPoint},
+        {ENebCmd::DrawCreateLine, ENebDrawInput::Line, kDrawTextInputLine},
+        {ENebCmd::DrawCreateArrow, ENebDrawInput::Line, kDrawTextInputLine},
+        {ENebCmd::DrawCreateRectangle, ENebDrawInput::Rect, kDrawTextInputRect},
+        {ENebCmd::DrawCreateRotatingRect, ENebDrawInput::Rect, kDrawTextInputRect},
+        {ENebCmd::DrawCreateFan, ENebDrawInput::Fan, kDrawTextInputFan},
+        {ENebCmd::DrawCreateCircle, ENebDrawInput::Circle, kDrawTextInputCircle},
+        {ENebCmd::DrawCreateEllipse, ENebDrawInput::Rect, kDrawTextInputEllipse},
+        {ENebCmd::DrawCreatePolygon, ENebDrawInput::Polygon, kDrawTextInputPolygon},
+        {ENebCmd::DrawCreatePolyLine, ENebDrawInput::PolyLine, kDrawTextInputPolygon},
+        {ENebCmd::DrawCreateFreeform, ENebDrawInput::Freeform, kDrawTextInputFreeform},
+        {ENebCmd::DrawCreateSpline, ENebDrawInput::Spline, kDrawTextInputSpline},
+        {ENebCmd::DrawCreateText, ENebDrawInput::Text, -1},
+        {ENebCmd::DrawCreateRuler, ENebDrawInput::Line, kDrawTextInputLine},
+        {ENebCmd::DrawCreateGridRuler, ENebDrawInput::Rect, kDrawTextInputRect},
+        {ENebCmd::DrawCreateProtractor, ENebDrawInput::Fan, kDrawTextInputFan},
     };
     for (const SRow& row : kRows) {
         if (row.id == id) {
@@ -124,12 +126,12 @@ bool NebDrawKind(int id, SNebDrawKind* kind)
 
 int NebDrawLabelText(int id)
 {
-    // The menu's texts run 252 .. 272 for 6192 .. 6212; the submenu's title 273 comes before
-    // its items 274 .. 281 (6213 .. 6220).
+    // The menu's texts run 252 .. 272 for DrawCreatePoint .. DrawDelAll; the submenu's title 273 comes before
+    // its items 274 .. 281 (DrawSelDuplicate .. DrawSelProp).
     if (id >= ENebCmd::DrawCreatePoint && id <= ENebCmd::DrawDelAll)
-        return id - 5940;
+        return kDrawTextFirstItem + id - ENebCmd::DrawCreatePoint;
     if (id >= ENebCmd::DrawSelDuplicate && id <= ENebCmd::DrawSelProp)
-        return id - 5939;
+        return kDrawTextFirstSelection + id - ENebCmd::DrawSelDuplicate;
     return -1;
 }
 

@@ -15,9 +15,9 @@ struct SEditItemState {
     int label = -1;  // NEB text index ("Show", "Hide", "Enable", "Disable"), -1 fixed
 };
 
-// The state of an Edit item (ids 6069 to 6078 and 6079 to 6137) for the document as it is; an id
-// without an update rule is enabled with label and mark untouched. volumeDialogOpen tells
-// whether the window's volume colour-map dialog is open.
+// The state of an Edit item (ids EditAxisSH to EditLightAmbientLight and EditPointShowOrHide to
+// EditTransparency) for the document as it is; an id without an update rule is enabled with label and mark
+// untouched. volumeDialogOpen tells whether the window's volume colour-map dialog is open.
 SEditItemState EditItemState(int id, const QOR::CNebFile& doc, bool volumeDialogOpen);
 
 // Edit > Environment > projection: perspective always goes back to orthographic; orthographic

@@ -122,10 +122,10 @@ SEditItemState EditItemState(int id, const CNebFile& doc, bool volumeDialogOpen)
             s.label = EditShowHide(shown);
         } else if (id <= ENebCmd::EditPointSolidColor) {
             s.enable = base && shown && (id != ENebCmd::EditPointTrueColor || trueColor);
-            tick(doc.GetPointColorTable() == EditColorTable(id - 6080));
+            tick(doc.GetPointColorTable() == EditColorTable(id - ENebCmd::EditPointTrueColor));
         } else if (id <= ENebCmd::EditPointStar) {
             s.enable = type == NebCurve && shown;
-            tick(doc.GetPointStyle() == id - 6089);
+            tick(doc.GetPointStyle() == id - ENebCmd::EditPointDot);
         } else {
             s.enable = base && shown;
         }
@@ -137,10 +137,10 @@ SEditItemState EditItemState(int id, const CNebFile& doc, bool volumeDialogOpen)
             s.label = EditShowHide(shown);
         } else if (id <= ENebCmd::EditEdgeSolidColor) {
             s.enable = base && shown && (id != ENebCmd::EditEdgeTrueColor || trueColor);
-            tick(doc.GetEdgeColorTable() == EditColorTable(id - 6100));
+            tick(doc.GetEdgeColorTable() == EditColorTable(id - ENebCmd::EditEdgeTrueColor));
         } else if (id <= ENebCmd::EditEdgeDotDash) {
             s.enable = type == NebCurve && shown && doc.GetEdgeColorTable() == -1;
-            tick(doc.GetLineStyle() == id - 6109);
+            tick(doc.GetLineStyle() == id - ENebCmd::EditEdgeSolidLine);
         } else {
             s.enable = base && shown;
         }
@@ -152,7 +152,7 @@ SEditItemState EditItemState(int id, const CNebFile& doc, bool volumeDialogOpen)
             s.label = EditShowHide(shown);
         } else {
             s.enable = base && shown && (id != ENebCmd::EditSurfTrueColor || trueColor);
-            tick(doc.GetSurfColorTable() == EditColorTable(id - 6116));
+            tick(doc.GetSurfColorTable() == EditColorTable(id - ENebCmd::EditSurfTrueColor));
         }
     } else if (id >= ENebCmd::EditTexShowOrHide && id <= ENebCmd::EditTexRemove) {
         const bool map = type == NebHeightMap || type == NebPolarMap;
@@ -163,7 +163,7 @@ SEditItemState EditItemState(int id, const CNebFile& doc, bool volumeDialogOpen)
         s.enable = type == NebVolume && !volumeDialogOpen;
     } else if (id == ENebCmd::EditVolumeFull || id == ENebCmd::EditVolumeTriplane) {
         s.enable = type == NebVolume;
-        tick(int(doc.GetVolumeRenderingMode()) == id - 6128);
+        tick(int(doc.GetVolumeRenderingMode()) == id - ENebCmd::EditVolumeColorMap);
     } else if (id == ENebCmd::Edit3DTextSize) {
         s.enable = type == NebPlate || type == NebText3D;
     } else if (id == ENebCmd::EditBarwidth) {
@@ -434,7 +434,7 @@ void CNEBFrame::OnEditPoint(wxCommandEvent& event)
     if (id == ENebCmd::EditPointShowOrHide) {
         m_NebFile.EnablePoint(!m_NebFile.IsPointEnabled());
     } else if (id >= ENebCmd::EditPointTrueColor && id <= ENebCmd::EditPointHighContrast) {
-        m_NebFile.SetPointColorTable(EditColorTable(id - 6080));
+        m_NebFile.SetPointColorTable(EditColorTable(id - ENebCmd::EditPointTrueColor));
     } else if (id == ENebCmd::EditPointSolidColor) {
         float rgb[3];
         m_NebFile.GetPointColor(rgb);
@@ -443,7 +443,7 @@ void CNEBFrame::OnEditPoint(wxCommandEvent& event)
         m_NebFile.SetPointColor(rgb);
         m_NebFile.SetPointColorTable(-1);
     } else if (id >= ENebCmd::EditPointDot && id <= ENebCmd::EditPointStar) {
-        m_NebFile.SetPointStyle(id - 6089);
+        m_NebFile.SetPointStyle(id - ENebCmd::EditPointDot);
     } else if (id == ENebCmd::EditPointSize) {
         const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextPointSize]);
         const long start = static_cast<long>(m_NebFile.GetPointSize() + 0.5f);
@@ -468,7 +468,7 @@ void CNEBFrame::OnEditEdge(wxCommandEvent& event)
     if (id == ENebCmd::EditEdgeShowOrHide) {
         m_NebFile.EnableEdge(!m_NebFile.IsEdgeEnabled());
     } else if (id >= ENebCmd::EditEdgeTrueColor && id <= ENebCmd::EditEdgeHighContrast) {
-        m_NebFile.SetEdgeColorTable(EditColorTable(id - 6100));
+        m_NebFile.SetEdgeColorTable(EditColorTable(id - ENebCmd::EditEdgeTrueColor));
     } else if (id == ENebCmd::EditEdgeSolidColor) {
         float rgb[3];
         m_NebFile.GetEdgeColor(rgb);
@@ -477,7 +477,7 @@ void CNEBFrame::OnEditEdge(wxCommandEvent& event)
         m_NebFile.SetEdgeColor(rgb);
         m_NebFile.SetEdgeColorTable(-1);
     } else if (id >= ENebCmd::EditEdgeSolidLine && id <= ENebCmd::EditEdgeDotDash) {
-        m_NebFile.SetLineStyle(id - 6109);
+        m_NebFile.SetLineStyle(id - ENebCmd::EditEdgeSolidLine);
     } else if (id == ENebCmd::EditEdgeLineWidth) {
         const wxString label = MenuTextPlain(m_pNebApp->m_Text[kEditTextLineWidth]);
         const long start = m_NebFile.GetLineWidth();
@@ -502,10 +502,10 @@ void CNEBFrame::OnEditSurf(wxCommandEvent& event)
     if (id == ENebCmd::EditSurfShowOrHide) {
         m_NebFile.EnableSurf(!m_NebFile.IsSurfEnabled());
     } else if (id >= ENebCmd::EditSurfTrueColor && id <= ENebCmd::EditSurfHighContrast) {
-        m_NebFile.SetSurfColorTable(EditColorTable(id - 6116));
+        m_NebFile.SetSurfColorTable(EditColorTable(id - ENebCmd::EditSurfTrueColor));
     } else if (id == ENebCmd::EditSurfSolidColor) {
         if (m_NebFile.GetNebType() == NebVolume) {
-            wxCommandEvent open(wxEVT_MENU, 6128);
+            wxCommandEvent open(wxEVT_MENU, ENebCmd::EditVolumeColorMap);
             wxPostEvent(this, open);
             m_NebFile.SetSurfColorTable(-1);
             return;

@@ -19,6 +19,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "Neb/NebTextIds.h"
 #include "PictureLoader.h"
@@ -50,21 +51,25 @@ struct SExportFormat {
 };
 
 const SExportFormat kExportFormats[] = {
-    {6023, "bmp", wxTRANSLATE("BMP image (*.bmp)|*.bmp"), EExportWriter::Picture, wxBITMAP_TYPE_BMP, nullptr},
-    {6024, "dxf", wxTRANSLATE("AutoCAD DXF image (*.dxf)|*.dxf"), EExportWriter::DXF, wxBITMAP_TYPE_INVALID,
-     wxTRANSLATE("Export DXF file")},
-    {6025, "eps", wxTRANSLATE("EPS image (*.eps)|*.eps"), EExportWriter::EPS, wxBITMAP_TYPE_INVALID,
+    {ENebCmd::FileExportBMP, "bmp", wxTRANSLATE("BMP image (*.bmp)|*.bmp"), EExportWriter::Picture,
+     wxBITMAP_TYPE_BMP, nullptr},
+    {ENebCmd::FileExportDXF, "dxf", wxTRANSLATE("AutoCAD DXF image (*.dxf)|*.dxf"), EExportWriter::DXF,
+     wxBITMAP_TYPE_INVALID, wxTRANSLATE("Export DXF file")},
+    {ENebCmd::FileExportEPS, "eps", wxTRANSLATE("EPS image (*.eps)|*.eps"), EExportWriter::EPS, wxBITMAP_TYPE_INVALID,
      wxTRANSLATE("Export EPS file")},
-    {6026, "jpg", wxTRANSLATE("JPEG image (*.jpg)|*.jpg"), EExportWriter::Picture, wxBITMAP_TYPE_JPEG, nullptr},
-    {6027, "obj", wxTRANSLATE("OBJ file (*.obj)|*.obj"), EExportWriter::OBJ, wxBITMAP_TYPE_INVALID,
+    {ENebCmd::FileExportJPEG, "jpg", wxTRANSLATE("JPEG image (*.jpg)|*.jpg"), EExportWriter::Picture,
+     wxBITMAP_TYPE_JPEG, nullptr},
+    {ENebCmd::FileExportOBJ, "obj", wxTRANSLATE("OBJ file (*.obj)|*.obj"), EExportWriter::OBJ, wxBITMAP_TYPE_INVALID,
      wxTRANSLATE("Export OBJ file")},
-    {6028, "png", wxTRANSLATE("PNG image (*.png)|*.png"), EExportWriter::Picture, wxBITMAP_TYPE_PNG, nullptr},
-    {6029, "stl", wxTRANSLATE("STL file (*.stl)|*.stl"), EExportWriter::STL, wxBITMAP_TYPE_INVALID,
+    {ENebCmd::FileExportPNG, "png", wxTRANSLATE("PNG image (*.png)|*.png"), EExportWriter::Picture,
+     wxBITMAP_TYPE_PNG, nullptr},
+    {ENebCmd::FileExportSTL, "stl", wxTRANSLATE("STL file (*.stl)|*.stl"), EExportWriter::STL, wxBITMAP_TYPE_INVALID,
      wxTRANSLATE("Export STL file")},
-    {6030, "tif", wxTRANSLATE("TIFF image (*.tif)|*.tif"), EExportWriter::Picture, wxBITMAP_TYPE_TIF, nullptr},
+    {ENebCmd::FileExportTIFF, "tif", wxTRANSLATE("TIFF image (*.tif)|*.tif"), EExportWriter::Picture,
+     wxBITMAP_TYPE_TIF, nullptr},
 };
 
-constexpr int kExportJpegId = 6026;
+constexpr int kExportJpegId = ENebCmd::FileExportJPEG;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "Neb/NebTextIds.h"
 #include "ReadReport.h"
@@ -34,13 +35,13 @@ enum ENebImportText {
 };
 
 enum EImportKind {
-    kImportHisto1V = 6015,
-    kImportHisto2V = 6016,
-    kImportCurve2D = 6017,
-    kImportShapes = 6018,
-    kImportStatistics = 6019,
-    kImportPtc = 6020,
-    kImportPtcNormals = 6021,
+    kImportHisto1V = ENebCmd::FileImport1ValueHistogram,
+    kImportHisto2V = ENebCmd::FileImport2ValueHistogram,
+    kImportCurve2D = ENebCmd::FileImport2DCurve,
+    kImportShapes = ENebCmd::FileImportBasicShapes,
+    kImportStatistics = ENebCmd::FileImportProgressiveStatistics,
+    kImportPtc = ENebCmd::FileImportPointCloud,
+    kImportPtcNormals = ENebCmd::FileImportPointsAndNormals,
 };
 
 constexpr int kRasterMaxSize = 300;

@@ -27,6 +27,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebMesh.h"
 #include "Scene/GLShape.h"
 #include "Scene/Solid.h"
@@ -52,15 +53,15 @@ enum ENebMeshText {
 };
 
 enum EMeshProc {
-    kMeshProcBox = 6164,
-    kMeshProcDepth = 6165,
-    kMeshProcHollow = 6166,
-    kMeshProcImprint = 6167,
-    kMeshProcInflate = 6168,
-    kMeshProcRepair = 6169,
-    kMeshProcReverse = 6170,
-    kMeshProcDensify = 6171,
-    kMeshProcSimplify = 6172,
+    kMeshProcBox = ENebCmd::MeshProcBox,
+    kMeshProcDepth = ENebCmd::MeshProcDepthMap,
+    kMeshProcHollow = ENebCmd::MeshProcHollow,
+    kMeshProcImprint = ENebCmd::MeshProcImprint,
+    kMeshProcInflate = ENebCmd::MeshProcInflateDeflate,
+    kMeshProcRepair = ENebCmd::MeshProcRepair,
+    kMeshProcReverse = ENebCmd::MeshProcReverse,
+    kMeshProcDensify = ENebCmd::MeshProcDensify,
+    kMeshProcSimplify = ENebCmd::MeshProcSimplify,
 };
 
 constexpr int kMeshOffsetResolution = 300;

@@ -158,7 +158,7 @@ void CNEBFrame::OnUpdateObjectExplode(wxUpdateUIEvent& event)
 
 void CNEBFrame::OnObjectMirror(wxCommandEvent& event)
 {
-    const int axis = event.GetId() - 6183;
+    const int axis = event.GetId() - ENebCmd::ObjectMirrorX;
     if (axis < 0 || axis > 2)
         return;
     float s[3] = {1, 1, 1};
@@ -201,7 +201,7 @@ void CNEBFrame::OnObjectRescale(wxCommandEvent&)
 
 void CNEBFrame::OnObjectRotate(wxCommandEvent& event)
 {
-    const int axis = event.GetId() - 6187;
+    const int axis = event.GetId() - ENebCmd::ObjectRotateX;
     if (axis < 0 || axis > 2)
         return;
     const wxString typed = ShellTextEntry(

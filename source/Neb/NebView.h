@@ -18,8 +18,9 @@ bool ParseWindowSize(const QOR::CToken& answer, int screenWidth, int screenHeigh
 // missing or no number), stored through the document (which clamps X and wraps Y and Z).
 void SetViewingAngles(QOR::CNebFile* doc, const QOR::CToken& answer);
 
-// The presets "Normal" (6151), "X" (6152), "Y" (6153) and "Z" (6154): Z becomes 0, X and Y the
-// preset's multiples of 90 or 180 degrees nearest to the current angles. Nothing for another id.
+// The presets "Normal" (ViewViewingAngleNormal), "X" (ViewViewingAngleX), "Y" (ViewViewingAngleY) and "Z"
+// (ViewViewingAngleZ): Z becomes 0, X and Y the preset's multiples of 90 or 180 degrees nearest to the
+// current angles. Nothing for another id.
 void ApplyViewingPreset(QOR::CNebFile* doc, int id);
 
 // View > Lighting angle: the light's X and Y angles in degrees from the first two tokens.

@@ -162,7 +162,7 @@ void CNEBFrame::OnViewSize(wxCommandEvent&)
 void CNEBFrame::OnViewViewport(wxCommandEvent& event)
 {
     if (m_pView)
-        m_pView->ChangeROI(event.GetId() - 6141);
+        m_pView->ChangeROI(event.GetId() - ENebCmd::ViewSize);
 }
 
 void CNEBFrame::OnViewViewingAngle(wxCommandEvent& event)

@@ -18,6 +18,7 @@
 #include "VY/VYAdjust.h"
 #include "VY/VYApp.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 #include "XAApp.h"
@@ -37,8 +38,9 @@ wxBEGIN_EVENT_TABLE(Dlg_Gamma, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Gamma::Dlg_Gamma(CVYFrame* window)
-    : wxDialog(window, wxID_ANY, window->Caption(6238)), m_pWindow(window), m_pImage(&window->m_FltImg),
-      m_pDispMgr(&window->m_DispMgr), m_pBatch(&window->m_ImgBatch), m_nSavedTable(window->m_FltImg.GetColorTable())
+    : wxDialog(window, wxID_ANY, window->Caption(EVYCmd::ToolDataGamma)), m_pWindow(window),
+      m_pImage(&window->m_FltImg), m_pDispMgr(&window->m_DispMgr), m_pBatch(&window->m_ImgBatch),
+      m_nSavedTable(window->m_FltImg.GetColorTable())
 {
     auto* group = new QOR::CGroupDisp();
     group->SetColor(QOR::SColor(0, 0, 0));

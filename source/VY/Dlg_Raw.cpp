@@ -14,6 +14,7 @@
 #include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "XAApp.h"
@@ -35,12 +36,12 @@ enum ERawRadio {
 }  // namespace
 
 Dlg_Raw::Dlg_Raw(CVYFrame* frame)
-    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->Label(6015)), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(frame, wxID_ANY, MenuTextPlain(frame->Label(EVYCmd::FileImportRAW)), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
       m_pFrame(frame)
 {
     // The submenu's and the item's labels without their marks: "Import Raw data".
-    SetTitle(MenuTextPlain(frame->m_pVYApp->m_Text[kRawTextImportMenu]) + " " + frame->Caption(6015));
+    SetTitle(MenuTextPlain(frame->m_pVYApp->m_Text[kRawTextImportMenu]) + " " + frame->Caption(EVYCmd::FileImportRAW));
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
     const int border = 5;
 

@@ -13,6 +13,7 @@
 #include <wx/stopwatch.h>
 
 #include "Geom2D/Intersection.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 #include "VY/VYTool.h"
@@ -75,7 +76,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Rotate, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Rotate::Dlg_Rotate(CVYFrame* frame)
-    : wxDialog(frame, wxID_ANY, frame->Caption(6208)), m_pFrame(frame), m_pImage(&frame->m_FltImg),
+    : wxDialog(frame, wxID_ANY, frame->Caption(EVYCmd::ToolBodyRotate)), m_pFrame(frame), m_pImage(&frame->m_FltImg),
       m_pDispMgr(&frame->m_DispMgr)
 {
     m_Source = *m_pImage;

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include "VY/VYCommandIds.h"
 #include "VY/VYDlgRow.h"
 #include "VY/VYFrame.h"
 
@@ -15,7 +16,7 @@ wxBEGIN_EVENT_TABLE(Dlg_Transpa, wxDialog)
 wxEND_EVENT_TABLE()
 
 Dlg_Transpa::Dlg_Transpa(CVYFrame* window)
-    : wxDialog(window, wxID_ANY, window->Caption(6150)), m_pWindow(window)
+    : wxDialog(window, wxID_ANY, window->Caption(EVYCmd::ViewTransparency)), m_pWindow(window)
 {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     m_pSlider = new wxSlider(this, wxID_ANY, m_nStart, 0, 255, wxDefaultPosition, wxDefaultSize,

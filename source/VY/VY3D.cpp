@@ -196,7 +196,8 @@ void CVYFrame::On3dBodyFlip(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < EVYCmd::ThreeDBodyFlipLeftRight || id > EVYCmd::ThreeDBodyFlipFrontBack || m_Img3D.IsEmpty())
         return;
-    QOR::ImgFlip3D(m_Img3D.Ptr(), m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth(), VY3DWholeBox(m_Img3D), id - 6381);
+    QOR::ImgFlip3D(m_Img3D.Ptr(), m_Img3D.Width(), m_Img3D.Height(), m_Img3D.Depth(), VY3DWholeBox(m_Img3D),
+                   id - EVYCmd::ThreeDBodyFlipLeftRight);
     UpdateDisp(true, 3);
 }
 
@@ -210,7 +211,7 @@ void CVYFrame::On3dBodyJoin(wxCommandEvent& event)
         return;
     const QOR::CImg3D<unsigned char>& a = picked[0]->m_Img3D;
     const QOR::CImg3D<unsigned char>& b = picked[1]->m_Img3D;
-    const int axis = id - 6384;
+    const int axis = id - EVYCmd::ThreeDBodyJoinLeftRight;
     const bool fits = axis == 0   ? a.Height() == b.Height() && a.Depth() == b.Depth()
                       : axis == 1 ? a.Width() == b.Width() && a.Depth() == b.Depth()
                                   : a.Width() == b.Width() && a.Height() == b.Height();

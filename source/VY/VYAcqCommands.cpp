@@ -24,7 +24,7 @@ namespace {
 constexpr int kAcqCmdTextWrongParameters = 16;
 constexpr int kAcqCmdTextSaveFilter = 18;
 constexpr int kAcqCmdTextRemindQuill = 33;
-constexpr int kAcqCmdTextFirstLabel = 415;  // "Projector", the label of 6326
+constexpr int kAcqCmdTextFirstLabel = 415;  // "Projector", the label of MetroAcqProjector
 
 const char* const kAcqLinearPrompt = wxTRANSLATE(
     "Enter COM port, resolution (micron), the number of\nsteps and displacement (mm) per step.\nResolution is "
@@ -36,7 +36,7 @@ const char* const kAcqRotaryPrompt = wxTRANSLATE(
 
 wxString AcqCmdCaption(const CVYApp* app, int id)
 {
-    return MenuTextPlain(app->m_Text[kAcqCmdTextFirstLabel + id - 6326]);
+    return MenuTextPlain(app->m_Text[kAcqCmdTextFirstLabel + id - EVYCmd::MetroAcqProjector]);
 }
 
 // The prompt of a command; false when cancelled or empty. The answer is line 0 of token.
@@ -442,8 +442,8 @@ void CVYFrame::OnMetroAcqTimeAve(wxCommandEvent&)
     SAcqInfo& acq = m_pVYApp->m_AcqInfo;
     const long n = VYGetNumber(wxGetTranslation("Enter a time-average number (1 ~ 1000).\n\nExample: 10 (Each "
                                                 "recorded image\nis time-averaged over 10 frames.)\n"),
-                               wxGetTranslation("Time average"), AcqCmdCaption(m_pVYApp, 6335), acq.nAveNum, 1, 1000,
-                               this);
+                               wxGetTranslation("Time average"), AcqCmdCaption(m_pVYApp, EVYCmd::MetroAcqTimeAve),
+                               acq.nAveNum, 1, 1000, this);
     if (n >= 1 && n <= 1000)
         acq.nAveNum = int(n);
 }

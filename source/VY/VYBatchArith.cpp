@@ -61,7 +61,8 @@ void CVYFrame::OnBatchArithTwoBatches(wxCommandEvent& event)
                 continue;
             if (a.Width() != b.Width() || a.Height() != b.Height())
                 continue;
-            if (!VYPairOp(id - 6053, a.Data(), b.Data(), size_t(a.Width()) * size_t(a.Height()))) {
+            if (!VYPairOp(id - EVYCmd::BatchArithTwoBatchesBatch1PlusBatch2, a.Data(), b.Data(),
+                          size_t(a.Width()) * size_t(a.Height()))) {
                 run.messages.push_back(wxGetTranslation(kBatchArithZero));
                 continue;
             }
@@ -110,7 +111,7 @@ void CVYFrame::OnBatchArithBatchImage(wxCommandEvent& event)
             e.Error(wxGetTranslation(kBatchArithSize));
             return true;
         }
-        VYPairOp(id - 6058, f.Data(), img2.Data(), count);
+        VYPairOp(id - EVYCmd::BatchArithBatchImageBatch1PlusImg2, f.Data(), img2.Data(), count);
         f.FloatDataChanged();
         const wxString out = e.OutPath(wxEmptyString, wxEmptyString, "flt", false);
         e.Wrote(f.Save(out.wc_str()), out);

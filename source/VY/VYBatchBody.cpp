@@ -70,7 +70,7 @@ void CVYFrame::OnBatchBody(wxCommandEvent& event)
                                             wxTRANSLATE("Projective deformation")};
     QOR::CToken t;
     if (id <= EVYCmd::BatchBodyProjectiveDeformation) {
-        const wxString caption = wxGetTranslation(kCaptions[id - 6071]);
+        const wxString caption = wxGetTranslation(kCaptions[id - EVYCmd::BatchBodyCrop]);
         wxString message, value;
         switch (id) {
         case EVYCmd::BatchBodyCrop:

@@ -457,7 +457,8 @@ const char* const kBatchExportExt[22] = {"bmp", "ico", "dxf", "eps", "flt", "jpg
 
 const char* VYExportExtension(int id)
 {
-    return id >= EVYCmd::BatchExportBMP && id <= EVYCmd::BatchExport8ByteFloatDbl ? kBatchExportExt[id - 6094] : "";
+    const bool known = id >= EVYCmd::BatchExportBMP && id <= EVYCmd::BatchExport8ByteFloatDbl;
+    return known ? kBatchExportExt[id - EVYCmd::BatchExportBMP] : "";
 }
 
 void VYExportEntry(int id, const SVYExportParams& params, SVYBatchEntry& e)

@@ -105,7 +105,7 @@ bool VYRenameShapeImage(const wxString& shapePath, const wxString& newBase);
 // Delete: false unless the first token is exactly "delete"; first counts from 0, gap >= 1.
 bool VYParseDelete(const wxString& answer, int* first, int* gap);
 
-// Export (ids 6094 .. 6115): the output extension of an id, and the writing of one entry
+// Export (ids BatchExportBMP .. BatchExport8ByteFloatDbl): the output extension of an id, and the writing of one entry
 // (named after the entry itself). Formats of the overlay write nothing for an empty overlay, the
 // picture and typed formats nothing for an entry without image data. A plain image entry
 // exported as SHP gets a shape file naming its own image, written beside it.
@@ -129,12 +129,15 @@ QOR::CPt2D<int> VYInsertAnchor(int alignment, int w, int h, int pw, int ph);
 // The size of the rotated image for an angle in whole degrees (any value).
 void VYRotateSize(int angle, int w, int h, int* rw, int* rh, int* normalized);
 
-// Arithmetic of two images into a (ids 6053-6057 and 6058-6061 as ops 0..4 = + - * / norm);
-// false for a quotient whose divisor holds a 0 (a is then left partly divided: caller discards).
+// Arithmetic of two images into a (ids BatchArithTwoBatchesBatch1PlusBatch2 ..
+// BatchArithTwoBatchesNormB1PlusJTimesB2 and BatchArithBatchImageBatch1PlusImg2 ..
+// BatchArithBatchImageBatch1OverImg2 as ops 0..4 = + - * / norm); false for a quotient whose divisor holds a
+// 0 (a is then left partly divided: caller discards).
 bool VYPairOp(int op, float* a, const float* b, size_t n);
-// Batch with a value or point function (ids 6062, 6063, 6067, 6068).
+// Batch with a value or point function (ids BatchArithOneBatchPlusValue, BatchArithOneBatchTimesValue,
+// BatchArithOneBatchAbsolute, BatchArithOneBatchSqrt).
 void VYValueOp(int id, float* f, size_t n, float v);
-// Folding for the reductions (ids 6064-6066) of p into r.
+// Folding for the reductions (ids BatchArithAveMinMaxAverageOfBatch .. BatchArithAveMinMaxMaximumOfBatch) of p into r.
 void VYFoldOp(int id, float* r, const float* p, size_t n);
 // Colour to intensity of one pixel.
 inline float VYIntensity(unsigned char r, unsigned char g, unsigned char b, float cR, float cG, float cB)
@@ -152,8 +155,9 @@ wxString VYBatchStatLine(const wxString& name, const QOR::CFltImg& image);
 // missing). False for a value out of range ("Wrong parameters").
 bool VYParseFilterSize(const wxString& answer, int* nx, int* ny);
 bool VYParseMeanWeiAnswer(const wxString& answer, int* nx, int* ny, int* iterations);
-// Mean (6119), median (6121) or local variance (6122) of the image's float plane in place over
-// nx x ny windows; its colour planes stay. False (nothing done) for another id or no image.
+// Mean (BatchFilterMean), median (BatchFilterMedian) or local variance (BatchFilterVariance) of the image's
+// float plane in place over nx x ny windows; its colour planes stay. False (nothing done) for another id or
+// no image.
 bool VYBatchFilterImage(int id, QOR::CFltImg& image, int nx, int ny);
 // The weighted mean repeated iterations times, each pass over the previous result; weight holds
 // one value per pixel of the image. The image loses its true colour.
@@ -162,18 +166,19 @@ bool VYBatchFilterMeanWeighted(QOR::CFltImg& image, const float* weight, int nx,
 // mean, then atan2(sine, cosine). The image loses its true colour.
 bool VYBatchFilterSinCos(QOR::CFltImg& image, int iterations);
 
-// Batch > Morphology (6135 dilation, 6136 erosion, 6137 opening, 6138 closing) of the image's
-// float plane with the five offsets (+-d, 0), (0, +-d) and (0, 0); dilation and erosion drop the
-// true colour, opening and closing keep it. False (nothing done) for another id or no image.
+// Batch > Morphology (BatchMorphologyDilation dilation, BatchMorphologyErosion erosion, BatchMorphologyOpen
+// opening, BatchMorphologyClose closing) of the image's float plane with the five offsets (+-d, 0), (0, +-d)
+// and (0, 0); dilation and erosion drop the true colour, opening and closing keep it. False (nothing done)
+// for another id or no image.
 bool VYBatchMorphImage(int id, QOR::CFltImg& image, int distance);
 // Batch > Transform > Inverse FFT: the output path without extension whose base name is cut
 // before its last "_" (a name without "_" is kept whole); the suffixes follow it.
 wxString VYBatchIfftBase(const wxString& outPath);
 
-// Batch > Convert. Bitmap -> Vector (6084 the outlines of the regions above threshold, 6085 the
-// edge lines of a photograph at a level of detail 1 to 5): mgr is emptied, then holds one black
-// polygon of line width 0 per outline, a white canvas of the image's size. Returns the outline
-// count (0: no file to write).
+// Batch > Convert. Bitmap -> Vector (BatchConvertBmpVecBitmapBinaryImageVector the outlines of the regions
+// above threshold, BatchConvertBmpVecBitmapNaturalImageVector the edge lines of a photograph at a level of
+// detail 1 to 5): mgr is emptied, then holds one black polygon of line width 0 per outline, a white canvas of
+// the image's size. Returns the outline count (0: no file to write).
 int VYBatchTraceImage(int id, const QOR::CFltImg& image, float threshold, int level, QOR::CDispMgr& mgr);
 // Vector -> Bitmap: the shapes drawn over the image's display picture (or, for an empty image,
 // over the canvas colour at the canvas size rounded), the result becoming the image's picture.

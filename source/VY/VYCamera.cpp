@@ -43,13 +43,13 @@ enum ECameraText {
     kCamTextDisableFace = 96,
 };
 
-constexpr int kCamCmdMultiple = 6041;
-constexpr int kCamCmdExpo = 6044;
-constexpr int kCamCmdRate = 6045;
-constexpr int kCamCmdFlipLR = 6046;
-constexpr int kCamCmdFlipTB = 6047;
-constexpr int kCamCmdSquare = 6048;
-constexpr int kCamCmdFace = 6049;
+constexpr int kCamCmdMultiple = EVYCmd::FileCameraMultiple;
+constexpr int kCamCmdExpo = EVYCmd::FileCameraExpoTime;
+constexpr int kCamCmdRate = EVYCmd::FileCameraFramerate;
+constexpr int kCamCmdFlipLR = EVYCmd::FileCameraFlipLeftRight;
+constexpr int kCamCmdFlipTB = EVYCmd::FileCameraFlipTopBottom;
+constexpr int kCamCmdSquare = EVYCmd::FileCameraSquare;
+constexpr int kCamCmdFace = EVYCmd::FileCameraFace;
 
 // The group-name dialog of Single shot, Multiple shots and Record: the chosen path split into
 // folder, name and extension ("bmp" when none was typed); false when cancelled.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "MenuTable.h"
+#include "VY/VYCommandIds.h"
 
 class CVYFrame;
 class wxCommandEvent;
@@ -35,8 +36,8 @@ extern const SVYUpdate kVYUpdates[];
 extern const size_t kVYUpdateCount;
 
 // The lowest and highest id the window binds.
-inline constexpr int kVYFirstId = 5000;
-inline constexpr int kVYLastId = 6466;
+inline constexpr int kVYFirstId = EVYCmd::FileOpen;
+inline constexpr int kVYLastId = EVYCmd::DevMerge;
 
 // The entry that takes a command or an update-UI query; null when none does.
 const SVYCommand* FindVYCommand(int id);

@@ -38,7 +38,7 @@
 namespace {
 
 // File > Save, whose label captions the save a close asks for.
-constexpr int kVYSaveCommand = 5003;
+constexpr int kVYSaveCommand = EVYCmd::FileSave;
 
 // One tool of the toolbar: id, fixed label, picture and help text (a VY text).
 struct SVYTool {
@@ -51,27 +51,27 @@ struct SVYTool {
 // The Record and Subtract tools show their start state: their stop pictures and texts belong
 // to a running camera thread.
 const SVYTool kVYTools[] = {
-    {5000, "Open", EVYTool::Open, 36},
-    {5003, "Save", EVYTool::Save, 37},
+    {EVYCmd::FileOpen, "Open", EVYTool::Open, 36},
+    {EVYCmd::FileSave, "Save", EVYTool::Save, 37},
     {EVYCmd::FileCameraRecord, "Record", EVYTool::Record, 85},
     {EVYCmd::FileCameraSubtraction, "Subtract", EVYTool::Subtract, 87},
-    {6202, "Crop", EVYTool::Crop, 277},
-    {6205, "Resize", EVYTool::Resize, 280},
-    {6206, "Rotate anticlockwise", EVYTool::RotateAnticlockwise, 281},
-    {6207, "Rotate clockwise", EVYTool::RotateClockwise, 282},
-    {6235, "Invert", EVYTool::Invert, 314},
-    {6236, "Clamp", EVYTool::Clamp, 315},
-    {6237, "Linear", EVYTool::Linear, 316},
-    {6245, "Rect", EVYTool::Rect, 324},
-    {6247, "Poly", EVYTool::Polygon, 326},
-    {6248, "Freeform", EVYTool::Freeform, 327},
-    {6278, "Labeling", EVYTool::Labeling, 361},
-    {6286, "BoundingBox", EVYTool::BoundingBox, 369},
-    {6287, "BoundingCir", EVYTool::BoundingCircle, 370},
-    {6305, "Histogram", EVYTool::Histogram, 390},
-    {6307, "CroSec", EVYTool::CrossSection, 392},
-    {6310, "Height map", EVYTool::HeightMap, 395},
-    {6399, "Volume", EVYTool::Volume, 498},
+    {EVYCmd::ToolBodyCrop, "Crop", EVYTool::Crop, 277},
+    {EVYCmd::ToolBodyResize, "Resize", EVYTool::Resize, 280},
+    {EVYCmd::ToolBodyRotateAnticlockwise, "Rotate anticlockwise", EVYTool::RotateAnticlockwise, 281},
+    {EVYCmd::ToolBodyRotateClockwise, "Rotate clockwise", EVYTool::RotateClockwise, 282},
+    {EVYCmd::ToolDataInvert, "Invert", EVYTool::Invert, 314},
+    {EVYCmd::ToolDataClamp, "Clamp", EVYTool::Clamp, 315},
+    {EVYCmd::ToolDataLinear, "Linear", EVYTool::Linear, 316},
+    {EVYCmd::ToolDataManualSetRectangle, "Rect", EVYTool::Rect, 324},
+    {EVYCmd::ToolDataManualSetPolygon, "Poly", EVYTool::Polygon, 326},
+    {EVYCmd::ToolDataManualSetFreeForm, "Freeform", EVYTool::Freeform, 327},
+    {EVYCmd::ToolGeomLabeling, "Labeling", EVYTool::Labeling, 361},
+    {EVYCmd::ToolGeomOthersSmallestBoundingBox, "BoundingBox", EVYTool::BoundingBox, 369},
+    {EVYCmd::ToolGeomOthersSmallestBoundingCircle, "BoundingCir", EVYTool::BoundingCircle, 370},
+    {EVYCmd::ToolReportHisto, "Histogram", EVYTool::Histogram, 390},
+    {EVYCmd::ToolReportCS, "CroSec", EVYTool::CrossSection, 392},
+    {EVYCmd::ToolReportHMap, "Height map", EVYTool::HeightMap, 395},
+    {EVYCmd::ThreeDReportVolume, "Volume", EVYTool::Volume, 498},
 };
 
 // Status fields: menu help, then the canvas readout of position, displayed colour and value.
@@ -839,7 +839,7 @@ void CVYFrame::OnLanguageChanged()
     // The shape dialog is made anew in the new language; the threshold dialog takes it in place.
     if (m_pDlgShape) {
         m_pDlgShape = m_pDlgShape->Remade();
-        m_pDlgShape->SetTitle(Caption(6436));
+        m_pDlgShape->SetTitle(Caption(EVYCmd::DrawSelProp));
     }
     if (m_pDlgThre)
         m_pDlgThre->Retranslate();

@@ -165,7 +165,7 @@ public:
     void OnUpdateFileCamera(wxUpdateUIEvent& event);
     // The record and subtract tools in their start or stop look.
     void SetCameraTool(int id, bool stop);
-    // Acquisition commands 6326 to 6335 (VYAcqCommands.cpp).
+    // Acquisition commands MetroAcqProjector to MetroAcqTimeAve (VYAcqCommands.cpp).
     void OnMetroAcqProjector(wxCommandEvent& event);
     void OnMetroAcqLinearZL(wxCommandEvent& event);
     void OnMetroAcqRotaryNM(wxCommandEvent& event);
@@ -197,7 +197,7 @@ public:
     // Sends one voltage to the companion program Quill on the loopback address; false (with a
     // line on standard output) when no connection is made within 1 s.
     static bool SendVoltageTL(float voltage);
-    // Device-control commands 6336 to 6342.
+    // Device-control commands MetroDCLinearZL to MetroDCAOTF.
     void OnMetroDCLinearZL(wxCommandEvent& event);
     void OnMetroDCRotaryNM(wxCommandEvent& event);
     void OnMetroDCPiezoBJ(wxCommandEvent& event);
@@ -531,8 +531,9 @@ public:
     void OnMetroVHFP3D(wxCommandEvent& event);
     void OnMetroVHBP3D(wxCommandEvent& event);
     void OnMetroVHProjBP(wxCommandEvent& event);
-    // Instrument menu (no menu, VYMetroInstr.cpp): 6445, 6447, 6449 and 6451 hand over to
-    // acquisition or image correlation; 6446, 6448 and 6450 turn phase into deformation.
+    // Instrument menu (no menu, VYMetroInstr.cpp): OvrinForward1, OvrinForward2, OvrinForward3 and
+    // OvrinForward4 hand over to acquisition or image correlation; OvrinPtoD1, OvrinPtoD2 and OvrinPtoD3 turn
+    // phase into deformation.
     void OnOvrinForward(wxCommandEvent& event);
     void OnOvrinPtoD(wxCommandEvent& event);
     void OnOvrinFringeProjection(wxCommandEvent& event);

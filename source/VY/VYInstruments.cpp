@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kInstrTextWrongParameters = 16;
 constexpr int kInstrTextRemindQuill = 33;
-constexpr int kInstrTextFirstLabel = 426;  // "Linear stage (Zolix)", the label of 6336
+constexpr int kInstrTextFirstLabel = 426;  // "Linear stage (Zolix)", the label of MetroDCLinearZL
 
 // The laser's percentage (below 0: leave PC control) and the filter's wavelength.
 constexpr QOR::SFieldRule kInstrLaserPercent = QOR::FieldRange(-1e6, 100, 0, nullptr);
@@ -31,7 +31,7 @@ constexpr QOR::SFieldRule kInstrWavelength = QOR::FieldRange(0, 100000, 0, nullp
 
 wxString InstrCaption(const CVYApp* app, int id)
 {
-    return MenuTextPlain(app->m_Text[kInstrTextFirstLabel + id - 6336]);
+    return MenuTextPlain(app->m_Text[kInstrTextFirstLabel + id - EVYCmd::MetroDCLinearZL]);
 }
 
 // Asks with the command's prompt; false when cancelled or empty. The answer is line 0 of token.

@@ -389,7 +389,7 @@ SVYItemState VYUpdateRule(int id, const SVYUpdateState& s)
     }
     if (id >= EVYCmd::ViewDispModeAutoStretch && id <= EVYCmd::ViewDispModeNormalization) {  // display mode
         out.enable = s.bImage;
-        out.check = s.nDisplayMode == id - 6151;
+        out.check = s.nDisplayMode == id - EVYCmd::ViewDispModeAutoStretch;
         return out;
     }
     if (id >= EVYCmd::ViewColorTrueColor && id <= EVYCmd::ViewColorHighContrast) {  // colour scheme
@@ -398,7 +398,7 @@ SVYItemState VYUpdateRule(int id, const SVYUpdateState& s)
             out.check = s.nColorTable == -1;
         } else {
             out.enable = s.bImage;
-            out.check = s.nColorTable == id - 6163;
+            out.check = s.nColorTable == id - EVYCmd::ViewColorGray;
         }
         return out;
     }

@@ -68,8 +68,8 @@ void CVYFrame::OnBatchMetroPS(wxCommandEvent&)
     FinishBatchRun();
 }
 
-// Batch > Metrology > Phase wrapping, Left-to-right and Quality-guided unwrapping (6130-6132):
-// every entry as a batch run into a float file.
+// Batch > Metrology > Phase wrapping, Left-to-right and Quality-guided unwrapping (BatchMetroPWUnw0 ..
+// BatchMetroPWUnw2): every entry as a batch run into a float file.
 void CVYFrame::OnBatchMetroPWUnw(wxCommandEvent& event)
 {
     const int id = event.GetId();
@@ -85,7 +85,7 @@ void CVYFrame::OnBatchMetroPWUnw(wxCommandEvent& event)
     FinishBatchRun();
 }
 
-// Batch > Metrology > Multi-frequency unwrapping (6133): groups of n consecutive wrapped phases.
+// Batch > Metrology > Multi-frequency unwrapping (BatchMetroMFUnw): groups of n consecutive wrapped phases.
 void CVYFrame::OnBatchMetroMFUnw(wxCommandEvent&)
 {
     const wxString caption = MenuTextPlain(m_pVYApp->m_Text[kMetroBatchTextMF]);
@@ -109,7 +109,7 @@ void CVYFrame::OnBatchMetroMFUnw(wxCommandEvent&)
     FinishBatchRun();
 }
 
-// Batch > Metrology > Phase mapping (6134): every entry between the phases of two reference
+// Batch > Metrology > Phase mapping (BatchMetroPM): every entry between the phases of two reference
 // planes chosen from other windows.
 void CVYFrame::OnBatchMetroPM(wxCommandEvent& event)
 {
@@ -140,7 +140,7 @@ void CVYFrame::OnBatchMetroPM(wxCommandEvent& event)
     FinishBatchRun();
 }
 
-// Batch > Metrology > Deflectometry (6128): sets of 2N entries (N fringe frames per direction)
+// Batch > Metrology > Deflectometry (BatchMetroDeflect): sets of 2N entries (N fringe frames per direction)
 // into the chosen curvature images, named after the set number, in the chosen folder.
 void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
 {
@@ -195,7 +195,7 @@ void CVYFrame::OnBatchMetroDeflect(wxCommandEvent&)
     FinishBatchRun();
 }
 
-// Batch > Metrology > Image correlation (6129): every entry after the first correlated under a
+// Batch > Metrology > Image correlation (BatchMetroDIC): every entry after the first correlated under a
 // mask from another window with the first entry or with the entry before it; the maps' shape
 // files become the batch of a new window.
 void CVYFrame::OnBatchMetroDIC(wxCommandEvent& event)

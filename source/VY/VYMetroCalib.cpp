@@ -143,7 +143,7 @@ void CVYFrame::OnMetroCVBlackSquare(wxCommandEvent&)
 
 namespace {
 
-// The two-view calibrations: 6360 with two operands for camera 1, 6361 with four for cameras 1
+// The two-view calibrations: MetroCV2VCali with two operands for camera 1, MetroCV2V2CamCali with four for cameras 1
 // and 2.
 void VYCalibTwoViewCommand(CVYFrame* frame, int id, bool twoCameras)
 {

@@ -1,5 +1,5 @@
-// Metrology > Digital holography: the window's hologram reconstructed in the far field (6349) or
-// the near field (6350), at one distance or over a series of distances.
+// Metrology > Digital holography: the window's hologram reconstructed in the far field (MetroDigitalHolo0) or
+// the near field (MetroDigitalHolo1), at one distance or over a series of distances.
 #include <memory>
 
 #include <wx/intl.h>

@@ -13,6 +13,7 @@
 #include "MenuTable.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYMetro3DLogic.h"
 #include "VY/VYMetroInstrLogic.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-// The VY text of the label of 6367; the five labels follow in id order.
+// The VY text of the label of MetroVHFP; the five labels follow in id order.
 constexpr int kVYHullTextFirstLabel = 462;
 
 const char* const kVYHullFPPrompt = wxTRANSLATE(
@@ -44,7 +45,7 @@ const char* const kVYHullProjBPPrompt = wxTRANSLATE(
 // The label of a visual-hull command, the caption of its boxes.
 static wxString VYHullCaption(const CVYApp* app, int id)
 {
-    return MenuTextPlain(app->m_Text[kVYHullTextFirstLabel + id - 6367]);
+    return MenuTextPlain(app->m_Text[kVYHullTextFirstLabel + id - EVYCmd::MetroVHFP]);
 }
 
 // A result window of the asked size, volume included; null (after the memory notice) otherwise.

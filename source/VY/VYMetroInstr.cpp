@@ -41,7 +41,8 @@ const char* const kVYConRecordPrompt = wxTRANSLATE(
 
 }  // namespace
 
-// 6445, 6447, 6449 and 6451: the event goes again, under the id of the command that does the work.
+// OvrinForward1, OvrinForward2, OvrinForward3 and OvrinForward4: the event goes again, under the id of the
+// command that does the work.
 void CVYFrame::OnOvrinForward(wxCommandEvent& event)
 {
     event.SetId(VYOvrinForwardId(event.GetId()));
@@ -130,7 +131,7 @@ void CVYFrame::OnOvrinFringeProjection(wxCommandEvent& event)
     result->m_FltImg.Swap(unwrapped);
     result->m_FltImg.FloatDataChanged();
     result->UpdateDisp(true, 1);
-    event.SetId(6277);
+    event.SetId(EVYCmd::ToolFitPolynomialBasedOnPoints);
     result->AddPendingEvent(event);
 }
 

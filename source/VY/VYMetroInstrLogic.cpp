@@ -198,9 +198,9 @@ int VYOvrinForwardId(int id)
     case EVYCmd::OvrinForward1:
     case EVYCmd::OvrinForward2:
     case EVYCmd::OvrinForward3:
-        return 6329;
+        return EVYCmd::MetroAcqPiezoBJ;
     case EVYCmd::OvrinForward4:
-        return 6347;
+        return EVYCmd::MetroDIC;
     default:
         return 0;
     }

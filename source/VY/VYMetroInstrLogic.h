@@ -87,15 +87,15 @@ SVYRMSRun VYSeriesRMS(QOR::CImgBatch* batch, const float* mask, int mw, int mh,
 
 // ---------------------------------------------------------------- instrument menu
 
-// Where the instrument commands that hand over send their event: 6445, 6447 and 6449 to the
-// acquisition stepped by the serial piezo driver (6329), 6451 to image correlation (6347); 0 for
-// any other id.
+// Where the instrument commands that hand over send their event: OvrinForward1, OvrinForward2 and
+// OvrinForward3 to the acquisition stepped by the serial piezo driver (MetroAcqPiezoBJ), OvrinForward4 to
+// image correlation (MetroDIC); 0 for any other id.
 int VYOvrinForwardId(int id);
 
 enum class EVYPtoD { Ok, Cancelled, WrongRange };
 
-// The factor of phase to deformation 6446 (angle), 6448 (none) and 6450 (angle and shearing
-// distance) from the answer of its prompt (ignored by 6448). Cancelled for an empty answer;
+// The factor of phase to deformation OvrinPtoD1 (angle), OvrinPtoD2 (none) and OvrinPtoD3 (angle and shearing
+// distance) from the answer of its prompt (ignored by OvrinPtoD2). Cancelled for an empty answer;
 // WrongRange when the angle (or the distance) is not above 0.
 EVYPtoD VYPhaseToDeformationFactor(int id, const std::wstring& answer, float* k);
 // Multiplies every value by k in single precision.

@@ -49,9 +49,9 @@ bool VYHoloSingle(const float* holo, int w, int h, const SVYHoloParams& params, 
 bool VYHoloSeries(const float* holo, int w, int h, const SVYHoloParams& params, bool farField,
                   unsigned char* volume, const std::function<bool(int)>& progress);
 
-// Batch phase wrapping (6130), left-to-right (6131) and quality-guided unwrapping (6132) of one
-// batch-run entry, written as a float file under the run's output path. Shape-only entries are
-// passed over. Always true (the run goes on).
+// Batch phase wrapping (BatchMetroPWUnw0), left-to-right (BatchMetroPWUnw1) and quality-guided unwrapping
+// (BatchMetroPWUnw2) of one batch-run entry, written as a float file under the run's output path. Shape-only
+// entries are passed over. Always true (the run goes on).
 bool VYBatchPhaseWork(int id, SVYBatchEntry& entry);
 
 // Batch multi-frequency unwrapping: the answer "n m" (n images per group, amplification m).

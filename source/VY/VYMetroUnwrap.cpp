@@ -26,7 +26,7 @@ constexpr int kMetroUnwrapTextMF = 448;
 
 }  // namespace
 
-// The shared road of 6351 to 6354: a result window of this image's size, the routine and, for
+// The shared road of MetroPW to MetroQualUnwGradVarMap: a result window of this image's size, the routine and, for
 // the timed ones, the time text. A window without an image does nothing.
 static void MetroUnwrapRun(CVYFrame* frame, EMetroUnwrapKind kind)
 {
@@ -93,7 +93,7 @@ void CVYFrame::OnMetroQualUnwGradVarMap(wxCommandEvent&)
     MetroUnwrapRun(this, EMetroUnwrapKind::GradVarMap);
 }
 
-// 6355: the first chosen window's wrapped phase unwrapped with the second one's image as quality.
+// MetroQualUnwArbQual: the first chosen window's wrapped phase unwrapped with the second one's image as quality.
 void CVYFrame::OnMetroQualUnwArbQual(wxCommandEvent& event)
 {
     const wxString prompts[2] = {wxGetTranslation("Wrapped phase"), wxGetTranslation("Quality image")};
@@ -118,7 +118,7 @@ void CVYFrame::OnMetroQualUnwArbQual(wxCommandEvent& event)
     result->UpdateDisp(true, 1);
 }
 
-// 6356: the batch's wrapped maps at rising fringe frequencies into one unwrapped phase. With no
+// MetroMFUnw: the batch's wrapped maps at rising fringe frequencies into one unwrapped phase. With no
 // usable batch image the result window is closed again and the log says why.
 void CVYFrame::OnMetroMFUnw(wxCommandEvent&)
 {

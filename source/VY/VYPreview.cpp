@@ -12,6 +12,7 @@
 #include "ReadReport.h"
 #include "ShellDialogs.h"
 #include "VY/VYApp.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 #include "XAApp.h"
@@ -89,7 +90,7 @@ EVYPreviewKey PreviewKey(const wxKeyEvent& event)
 
 void CVYFrame::OnViewMultiImg(wxCommandEvent&)
 {
-    const wxString caption = Caption(6183);
+    const wxString caption = Caption(EVYCmd::ViewMultiImg);
     const wxString answer =
         VYGetText(wxGetTranslation("Enter preview cell size (50 ~ 400).\n\nExample: 300 225 (w: 300, h: 225)\n"),
                   caption, "300 225", this);
@@ -108,7 +109,7 @@ void CVYFrame::OnViewMultiImg(wxCommandEvent&)
 
 CPreviewFrame::CPreviewFrame(CVYFrame* window, QOR::CFltImg* image, QOR::CImgBatch* batch,
                              const QOR::CImg3D<unsigned char>* volume, int cellWidth, int cellHeight)
-    : wxFrame(window, wxID_ANY, window->Caption(6183), wxDefaultPosition, wxDefaultSize,
+    : wxFrame(window, wxID_ANY, window->Caption(EVYCmd::ViewMultiImg), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "frame")
 {
     SetIcons(PreviewIconBundle());

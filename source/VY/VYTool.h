@@ -60,12 +60,13 @@ wxString VYTimeText(long long microseconds);
 // Whether a result of width x height may be made: both sides 1 .. kVYMaxResultSide.
 bool VYResultSizeAllowed(int64_t width, int64_t height);
 
-// The enabling rule of the Tool menu (ids 6184 .. 6372) and of the 3D menu (6373 .. 6402).
+// The enabling rule of the Tool menu (ids ToolMenuFirst .. ToolMenuLast) and of the 3D menu (ThreeDMenuFirst
+// .. ThreeDMenuLast).
 bool VYToolEnabled(int id, const SVYUpdateState& state);
 bool VY3DEnabled(int id, const SVYUpdateState& state);
 
-// Two-image arithmetic (6185 .. 6192): the result pixel of a and b. Min and Max take a where
-// VYArithTakesFirst is true, else b (ties and NaN as the menu describes).
+// Two-image arithmetic (ToolArithTwoImagesImg1PlusImg2 .. ToolArithTwoImagesMaxImg1Img2): the result pixel of
+// a and b. Min and Max take a where VYArithTakesFirst is true, else b (ties and NaN as the menu describes).
 bool VYArithTakesFirst(int id, float a, float b);
 float VYArithPixel(int id, float a, float b);
 // Merge RGB: 0 for NaN and v < 0, 255 above 255, else int(v + 0.5) in single precision.

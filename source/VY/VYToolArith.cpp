@@ -135,7 +135,7 @@ void CVYFrame::OnToolArithOneImage(wxCommandEvent& event)
             }
     }
     static const char* const suffixes[] = {"_Cos", "_Ln", "_Sqrt", "_Pow", "_Dx", "_Dy"};
-    CVYFrame* result = ToolResultFrame(GetTitle() + suffixes[id - 6196], W, H, 0);
+    CVYFrame* result = ToolResultFrame(GetTitle() + suffixes[id - EVYCmd::ToolArithOneImageCosImg], W, H, 0);
     if (!result)
         return;
     QOR::CFltImg& out = result->m_FltImg;

@@ -112,7 +112,8 @@ void CVYFrame::OnToolFitPolynomial(wxCommandEvent& event)
     if (id < EVYCmd::ToolFitPlane || id > EVYCmd::ToolFitPolynomialBasedOnPoints)
         return;
     const bool plane = id <= EVYCmd::ToolFitPlaneBasedOnPoints;
-    const int variant = plane ? id - 6272 : id - 6275;  // 0 rectangle, 1 weight, 2 points
+    // 0 rectangle, 1 weight, 2 points
+    const int variant = plane ? id - EVYCmd::ToolFitPlane : id - EVYCmd::ToolFitPolynomial;
     const wxString caption = Caption(id);
     const wxString fitCaption = MenuTextPlain(m_pVYApp->m_Text[kVYFitTextFitting]) + caption;
     QOR::CRect<int> rect;

@@ -83,7 +83,8 @@ int VYGeomThin(const float* img, int w, int h, float threshold, float* out, long
 int VYGeomBoundary(const float* img, int w, int h, float threshold, bool ordered, float* out,
                    long long* microseconds);
 
-// Geometry per object (ids 6283 .. 6290): the shape each object gets, or the centroid figures.
+// Geometry per object (ids ToolGeomOthersOuterCorners .. ToolGeomOthersKDTreeSpacePartition): the shape each
+// object gets, or the centroid figures.
 struct SVYGeomObject {
     std::vector<QOR::CPt2D<int>> points;  // corners, hull or polygon vertices
     QOR::CPt2D<double> centre;            // box or circle centre
@@ -94,16 +95,19 @@ struct SVYGeomObject {
 };
 struct SVYGeomResult {
     int n = 0;                                   // labelled objects
-    std::vector<SVYGeomObject> objects;          // one per label for 6283 .. 6288
-    std::vector<QOR::CPt2D<int>> centroids;      // 6289, 6290
-    std::vector<int> triangles;                  // 6289: index triples into centroids
-    std::vector<QOR::CLine2D<int>> splits;       // 6290: the k-d split lines
+    // one per label for ToolGeomOthersOuterCorners .. ToolGeomOthersSmallestBoundingPolygon
+    std::vector<SVYGeomObject> objects;
+    // ToolGeomOthersDelaunayTriangulation, ToolGeomOthersKDTreeSpacePartition
+    std::vector<QOR::CPt2D<int>> centroids;
+    std::vector<int> triangles;                  // ToolGeomOthersDelaunayTriangulation: index triples into centroids
+    std::vector<QOR::CLine2D<int>> splits;       // ToolGeomOthersKDTreeSpacePartition: the k-d split lines
     long long microseconds = 0;                  // time of the geometry calls alone
 };
 
-// Labels img (threshold, connectivity, size limits as Labeling; the fixed-angle box, 6285, takes
-// no size limits: its third number is the angle) and measures every object for the command id.
-// angle is the fixed box angle in radians. False for an id outside 6283 .. 6290.
+// Labels img (threshold, connectivity, size limits as Labeling; the fixed-angle box,
+// ToolGeomOthersFixedAngleBoundingBox, takes no size limits: its third number is the angle) and measures
+// every object for the command id. angle is the fixed box angle in radians. False for an id outside
+// ToolGeomOthersOuterCorners .. ToolGeomOthersKDTreeSpacePartition.
 bool VYGeomMeasure(int id, const float* img, int w, int h, float threshold, int connectivity, int minSize,
                    int maxSize, double angle, SVYGeomResult* result);
 
@@ -120,8 +124,9 @@ int VYGeomWatershed(const float* img, int w, int h, float threshold, int minArea
 
 // The five-point cross of distance d: (d, 0), (-d, 0), (0, d), (0, -d), (0, 0).
 std::vector<QOR::CPt2D<int>> VYMorphCross(int d);
-// Dilation (6297), erosion (6298), opening (6299) or closing (6300) of src by the cross of
-// distance d into out (w x h each, distinct). False for another id or no memory.
+// Dilation (ToolMorphologyDilation), erosion (ToolMorphologyErosion), opening (ToolMorphologyOpen) or closing
+// (ToolMorphologyClose) of src by the cross of distance d into out (w x h each, distinct). False for another
+// id or no memory.
 bool VYMorphology(int id, const float* src, int w, int h, int d, float* out);
 
 // The parameters of the detection tools.

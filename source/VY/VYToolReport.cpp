@@ -132,7 +132,7 @@ void CVYFrame::OnToolReportStat(wxCommandEvent&)
 
 void CVYFrame::OnToolReportStatAll(wxCommandEvent&)
 {
-    m_pVYApp->SendMessageToAll(6301);
+    m_pVYApp->SendMessageToAll(EVYCmd::ToolReportStat);
 }
 
 void CVYFrame::OnToolReportPixVal(wxCommandEvent& event)

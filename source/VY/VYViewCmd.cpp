@@ -45,7 +45,7 @@ void CVYFrame::OnViewMaximize(wxCommandEvent&)
 
 void CVYFrame::OnUpdateViewMaximize(wxUpdateUIEvent& event)
 {
-    event.SetText(IsMaximized() ? wxGetTranslation("Restore window\tAlt+Enter") : Label(6147));
+    event.SetText(IsMaximized() ? wxGetTranslation("Restore window\tAlt+Enter") : Label(EVYCmd::ViewMaximize));
 }
 
 void CVYFrame::OnViewFullScreen(wxCommandEvent&)
@@ -57,7 +57,7 @@ void CVYFrame::OnViewFullScreen(wxCommandEvent&)
 
 void CVYFrame::OnUpdateViewFullScreen(wxUpdateUIEvent& event)
 {
-    event.SetText(IsFullScreen() ? wxGetTranslation("Restore window\tAlt+Enter") : Label(6148));
+    event.SetText(IsFullScreen() ? wxGetTranslation("Restore window\tAlt+Enter") : Label(EVYCmd::ViewFullScreen));
 }
 
 void CVYFrame::OnViewBKColor(wxCommandEvent& event)
@@ -83,7 +83,7 @@ void CVYFrame::OnViewDispMode(wxCommandEvent& event)
             low = 0;
             high = 255;
         }
-        const wxString caption = Caption(6153);
+        const wxString caption = Caption(EVYCmd::ViewDispModeNormalization);
         const wxString answer = VYGetText(
             wxGetTranslation("Enter normalization range.\n\nExample 1: 0 255 (Display data in [0, 255])\n\nExample 2: "
                              "-3.14 3.14 (Display data in [-3.14, 3.14])\n"),
@@ -162,7 +162,7 @@ void CVYFrame::OnUpdateViewZoom(wxUpdateUIEvent& event)
 
 void CVYFrame::OnViewColor(wxCommandEvent& event)
 {
-    m_FltImg.SetColorTable(event.GetId() - 6163);
+    m_FltImg.SetColorTable(event.GetId() - EVYCmd::ViewColorGray);
     UpdateDisp(false, 0);
 }
 

@@ -32,6 +32,7 @@
 #include "VY/DispToolkitWx.h"
 #include "VY/Panel_CL.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "WriteFailure.h"
 
 namespace fs = std::filesystem;
@@ -203,7 +204,10 @@ std::vector<std::string> ExportVYBatch(const fs::path& folder)
     const wxString failed = wxGetTranslation("Failed to save: ");
     std::vector<std::string> out;
     // BMP, DXF, EPS, float, JPEG, PNG, STL, SVG, TIFF, 16-bit TIFF, ASCII, raw and 2-byte images.
-    for (int id : {6094, 6096, 6097, 6098, 6099, 6100, 6102, 6103, 6104, 6105, 6107, 6108, 6111}) {
+    for (int id : {EVYCmd::BatchExportBMP, EVYCmd::BatchExportDXF, EVYCmd::BatchExportEPS, EVYCmd::BatchExportFLT,
+                   EVYCmd::BatchExportJPEG, EVYCmd::BatchExportPNG, EVYCmd::BatchExportSTL, EVYCmd::BatchExportSVG,
+                   EVYCmd::BatchExportTIFFRGB24Bit, EVYCmd::BatchExportTIFFGray16Bit, EVYCmd::BatchExportASCII,
+                   EVYCmd::BatchExportRawData, EVYCmd::BatchExport2ByteUnsignedU16}) {
         SVYExportParams params;
         params.thickness = 2;
         const SVYBatchRun run = VYRunBatch(&batch, CDispMgr(), wxString(folder.wstring()), true, nullptr,

@@ -234,11 +234,15 @@ TEST(NebBatchLoop, NameLinesStatisticsAndAnswers)
     };
     const double q = M_PI / 2;
     const Case cases[] = {
-        {6055, "2", SBatchObjectOp::Rescale, 2, 2, 2},  {6055, "1 2", SBatchObjectOp::Rescale, 1, 2, 1},
-        {6055, "0", SBatchObjectOp::Rescale, 1, 1, 1},  {6055, "1 2.1 0.8", SBatchObjectOp::Rescale, 1, 2.1, 0.8},
-        {6056, "90", SBatchObjectOp::Rotate, q, 0, 0},  {6057, "90", SBatchObjectOp::Rotate, 0, q, 0},
-        {6058, "90", SBatchObjectOp::Rotate, 0, 0, q},  {6059, "0 0 5", SBatchObjectOp::Translate, 0, 0, 5},
-        {6059, "x 1", SBatchObjectOp::Translate, 0, 1, 0},
+        {ENebCmd::BatchObjectRescale, "2", SBatchObjectOp::Rescale, 2, 2, 2},
+        {ENebCmd::BatchObjectRescale, "1 2", SBatchObjectOp::Rescale, 1, 2, 1},
+        {ENebCmd::BatchObjectRescale, "0", SBatchObjectOp::Rescale, 1, 1, 1},
+        {ENebCmd::BatchObjectRescale, "1 2.1 0.8", SBatchObjectOp::Rescale, 1, 2.1, 0.8},
+        {ENebCmd::BatchObjectRotateX, "90", SBatchObjectOp::Rotate, q, 0, 0},
+        {ENebCmd::BatchObjectRotateY, "90", SBatchObjectOp::Rotate, 0, q, 0},
+        {ENebCmd::BatchObjectRotateZ, "90", SBatchObjectOp::Rotate, 0, 0, q},
+        {ENebCmd::BatchObjectTranslate, "0 0 5", SBatchObjectOp::Translate, 0, 0, 5},
+        {ENebCmd::BatchObjectTranslate, "x 1", SBatchObjectOp::Translate, 0, 1, 0},
     };
     for (const Case& c : cases) {
         CToken answer;
@@ -251,7 +255,7 @@ TEST(NebBatchLoop, NameLinesStatisticsAndAnswers)
         EXPECT_NEAR(op.value[2], c.z, 1e-6) << c.id << " " << c.answer;
     }
     SBatchObjectOp op;
-    EXPECT_FALSE(ReadBatchObjectOp(6060, CToken(), &op));
+    EXPECT_FALSE(ReadBatchObjectOp(ENebCmd::BatchGotoFirst, CToken(), &op));
 }
 
 TEST(NebBatchFile, RenameAnswersAndIndexTexts)
@@ -434,7 +438,10 @@ TEST_F(NebBatchCommands, PicturesHaveTheCanvasSizeAndTheRightExtensions)
     CNEBFrame* frame = BatchWindow({Box("a.stl", 1), Box("b.stl", 2)});
     const fs::path out = m_Folder.Path("out");
     fs::create_directory(out);
-    const std::pair<int, const char*> formats[] = {{6039, "bmp"}, {6044, "png"}, {6046, "tif"}, {6042, "jpg"}};
+    const std::pair<int, const char*> formats[] = {{ENebCmd::BatchExportBMP, "bmp"},
+                                                   {ENebCmd::BatchExportPNG, "png"},
+                                                   {ENebCmd::BatchExportTIFF, "tif"},
+                                                   {ENebCmd::BatchExportJPEG, "jpg"}};
     for (const auto& [id, ext] : formats) {
         m_Answers = {wxYES};
         m_DirAnswers = {wxString(out.wstring())};
@@ -550,11 +557,11 @@ TEST_F(NebBatchCommands, ObjectOperationsAgainstHandComputedCoordinates)
     };
     // The box [1, 5] x [0, 2] x [0, 1].
     const Case cases[] = {
-        {6055, "2", 2, 10, 0, 4, 0, 2},
-        {6055, "1 2", 1, 5, 0, 4, 0, 1},
-        {6055, "0", 1, 5, 0, 2, 0, 1},
-        {6058, "90", 2, 4, -1, 3, 0, 1},  // about the vertical axis through (3, 1)
-        {6059, "0 0 5", 1, 5, 0, 2, 5, 6},
+        {ENebCmd::BatchObjectRescale, "2", 2, 10, 0, 4, 0, 2},
+        {ENebCmd::BatchObjectRescale, "1 2", 1, 5, 0, 4, 0, 1},
+        {ENebCmd::BatchObjectRescale, "0", 1, 5, 0, 2, 0, 1},
+        {ENebCmd::BatchObjectRotateZ, "90", 2, 4, -1, 3, 0, 1},  // about the vertical axis through (3, 1)
+        {ENebCmd::BatchObjectTranslate, "0 0 5", 1, 5, 0, 2, 5, 6},
     };
     for (const Case& c : cases) {
         const fs::path src = m_Folder.Path("box.stl");
@@ -861,7 +868,7 @@ TEST_F(NebBatchCommands, DrawingsAndPointCloudsOneFilePerEntry)
     CNEBFrame* frame = BatchWindow({Box("a.stl", 1), Box("b.stl", 2)});
     const fs::path out = m_Folder.Path("out");
     fs::create_directory(out);
-    for (int id : {6040, 6041}) {
+    for (int id : {ENebCmd::BatchExportDXF, ENebCmd::BatchExportEPS}) {
         m_Answers = {wxYES};
         m_DirAnswers = {wxString(out.wstring())};
         Run(frame, &CNEBFrame::OnBatchExport, id);

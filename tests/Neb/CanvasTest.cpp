@@ -23,6 +23,7 @@
 #include "Neb/NEBFrame.h"
 #include "Image/Img2D.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebViewState.h"
 #include "Scene/Axis.h"
 #include "Scene/GLState.h"
@@ -233,7 +234,8 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
 {
     CNEBFrame* frame = HeightMapWindow();
     CNEBView* view = frame->m_pView;
-    CountCommands(frame, {5137, 5138, 6064, 6065, 6140});
+    CountCommands(frame, {ENebCmd::ViewZoomIn, ENebCmd::ViewZoomOut, ENebCmd::BatchGotoPreviousUpOrLeft,
+                          ENebCmd::BatchGotoNextDownOrRight, ENebCmd::ViewFullScreen});
 
     Mouse(view, wxEVT_MOUSEWHEEL, 10, 10, {}, 120);
     Mouse(view, wxEVT_MOUSEWHEEL, 10, 10, {}, -240);
@@ -243,10 +245,10 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     EXPECT_FALSE(Key(view, WXK_RIGHT));
     EXPECT_FALSE(Key(view, WXK_DOWN));
     Pump();
-    EXPECT_EQ(m_Posted[5137], 2);
-    EXPECT_EQ(m_Posted[5138], 1);
-    EXPECT_EQ(m_Posted[6064], 2);
-    EXPECT_EQ(m_Posted[6065], 2);
+    EXPECT_EQ(m_Posted[ENebCmd::ViewZoomIn], 2);
+    EXPECT_EQ(m_Posted[ENebCmd::ViewZoomOut], 1);
+    EXPECT_EQ(m_Posted[ENebCmd::BatchGotoPreviousUpOrLeft], 2);
+    EXPECT_EQ(m_Posted[ENebCmd::BatchGotoNextDownOrRight], 2);
 
     // A single-key accelerator of the menus reaches the window from the canvas; keys with Ctrl
     // and keys of no accelerator go on to the toolkit.
@@ -268,8 +270,8 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     EXPECT_FALSE(Key(view, WXK_LEFT));
     EXPECT_FALSE(Key(view, WXK_LEFT));
     Pump();
-    EXPECT_EQ(m_Posted[6064], 2);
-    EXPECT_EQ(m_Posted[6065], 2);
+    EXPECT_EQ(m_Posted[ENebCmd::BatchGotoPreviousUpOrLeft], 2);
+    EXPECT_EQ(m_Posted[ENebCmd::BatchGotoNextDownOrRight], 2);
     EXPECT_LT(frame->m_DispMgr.GetPtr(0)->Center().x, centre.x);
 
     // ESC: in full screen it posts the full-screen command, otherwise it goes on.
@@ -278,14 +280,14 @@ TEST_F(Canvas, WheelArrowsEscapeAndSingleKeysPostWindowCommands)
     ASSERT_TRUE(frame->IsFullScreen());
     EXPECT_FALSE(Key(view, WXK_ESCAPE));
     Pump();
-    EXPECT_EQ(m_Posted[6140], 1);
+    EXPECT_EQ(m_Posted[ENebCmd::ViewFullScreen], 1);
     // During a frame selection ESC cancels it and leaves full screen alone.
     const wxString prompt = "Figure 1";
     std::vector<CNEBFrame*> picks;
-    frame->SelectFrame(&prompt, 1, 6003, &picks);
+    frame->SelectFrame(&prompt, 1, ENebCmd::FileMerge, &picks);
     EXPECT_FALSE(Key(view, WXK_ESCAPE));
     Pump();
-    EXPECT_EQ(m_Posted[6140], 1);
+    EXPECT_EQ(m_Posted[ENebCmd::ViewFullScreen], 1);
     ASSERT_FALSE(m_Boxes.empty());
     EXPECT_EQ(m_Boxes.back().message, "Figure selection cancelled.");
     frame->ShowFullScreen(false);

@@ -102,13 +102,13 @@ TEST(NebCreate, SolidsStoreTheTypedNumbersAsTheyCame)
 {
     struct Case { int id; const char* answer; std::vector<float> x; float code; };
     const Case cases[] = {
-        {6007, "10 10 10", {0, 0, 0, 10, 10, 10}, 11},
-        {6007, "4 5 6", {0, 0, 0, 4, 6, 5}, 11},  // stored x, z, y
-        {6007, "7", {0, 0, 0, 7, 0, 0}, 11},      // missing values read as 0
-        {6008, "10 5", {0, 0, 0, 0, 10, 0, 5, 72, 0}, 12},
-        {6009, "10", {0, 0, 0, 10, 72, 0}, 13},
-        {6010, "20 5", {0, 0, 0, 0, 1, 0, 20, 72, 5}, 14},
-        {6010, "x 5", {0, 0, 0, 0, 1, 0, 0, 72, 5}, 14},  // unparsable reads as 0
+        {ENebCmd::FileCreateCube, "10 10 10", {0, 0, 0, 10, 10, 10}, 11},
+        {ENebCmd::FileCreateCube, "4 5 6", {0, 0, 0, 4, 6, 5}, 11},  // stored x, z, y
+        {ENebCmd::FileCreateCube, "7", {0, 0, 0, 7, 0, 0}, 11},      // missing values read as 0
+        {ENebCmd::FileCreateCylinder, "10 5", {0, 0, 0, 0, 10, 0, 5, 72, 0}, 12},
+        {ENebCmd::FileCreateSphere, "10", {0, 0, 0, 10, 72, 0}, 13},
+        {ENebCmd::FileCreateTorus, "20 5", {0, 0, 0, 0, 1, 0, 20, 72, 5}, 14},
+        {ENebCmd::FileCreateTorus, "x 5", {0, 0, 0, 0, 1, 0, 0, 72, 5}, 14},  // unparsable reads as 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -55,7 +55,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     CNEBFrame* frame = Neb().CreateFrame();
     Pump();
 
-    // 6226: one file is refused before the threshold is asked.
+    // DevPtcDist: one file is refused before the threshold is asked.
     m_FileAnswers.push_back(DevWindowFiles(folder, {"a.stl"}));
     Command(frame, &CNEBFrame::OnDevPtcDist, ENebCmd::DevPtcDist);
     ASSERT_EQ(m_Boxes.size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     ASSERT_EQ(m_Boxes.size(), 3u);
     EXPECT_EQ(m_Boxes[2].message, "Fail to read STL files.");
 
-    // 6228: the data lines of two files, saved where asked.
+    // DevCombine: the data lines of two files, saved where asked.
     std::ofstream(folder.Path("one.txt")) << "idx a b c d e f g h i j\n1 2 3 4 5 6 7 8 9 10 11\n0 2 3 4 5 6 7 8 9 10 11\n";
     std::ofstream(folder.Path("two.txt")) << "3 2 3 4 5\n2 b c d e f g h i j k\n";
     m_FileAnswers.push_back(DevWindowFiles(folder, {"one.txt", "missing.txt", "two.txt"}));
@@ -95,7 +95,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     Command(frame, &CNEBFrame::OnDevCombine, ENebCmd::DevCombine);
     EXPECT_EQ(DevWindowText(folder.Path("joined.txt")), "1 2 3 4 5 6 7 8 9 10 11\n2 b c d e f g h i j k\n");
 
-    // 6230: two frames seen by four cameras; fewer than 13 tokens is an error.
+    // DevXML: two frames seen by four cameras; fewer than 13 tokens is an error.
     const std::filesystem::path spheres = folder.Path("spheres");
     std::filesystem::create_directory(spheres);
     for (int k = 0; k < 4; ++k) {
@@ -127,7 +127,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     ASSERT_EQ(m_Boxes.size(), 5u);
     EXPECT_EQ(m_Boxes[4].message, "Error.");
 
-    // 6231: a small box holds no sphere: the time, then the keyword alone.
+    // DevSphere: a small box holds no sphere: the time, then the keyword alone.
     const std::vector<float> box = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 5, 1, 0, 5, 1, 1, 5};
     ASSERT_TRUE(SaveSTL(folder.WPath("box.stl").c_str(), box.data(), int(box.size())));
     m_FileAnswers.push_back(DevWindowFiles(folder, {"box.stl"}));
@@ -137,7 +137,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
     EXPECT_EQ(printed.rfind("Time: ", 0), 0u);
     EXPECT_EQ(printed.substr(printed.find(" ms\n")), " ms\nQOR_SPHERE\n");
 
-    // 6225: seed 1 gives the same cuboid files on two runs.
+    // DevPackCb: seed 1 gives the same cuboid files on two runs.
     for (const char* run : {"first", "second"}) {
         std::filesystem::create_directory(folder.Path(run));
         m_NumberAnswers = {1};
@@ -153,7 +153,7 @@ TEST_F(NebDevCommands, ToolsReportWriteAndPrint)
         EXPECT_EQ(DevWindowText(folder.Path("first") / name), DevWindowText(folder.Path("second") / name)) << name;
     }
 
-    // 6227: the window is emptied and hands over to the canvas; Escape ends the test.
+    // DevPatRan: the window is emptied and hands over to the canvas; Escape ends the test.
     frame->m_DispMgr.AddPoint(CPt2D<double>(5, 5), 1, 4.0f, SColor(0, 0, 0), true);
     testing::internal::CaptureStdout();
     Command(frame, &CNEBFrame::OnDevPatRan, ENebCmd::DevPatRan);

@@ -101,21 +101,21 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     CNEBView* view = frame->m_pView;
     ASSERT_GT(shapes.GetCanvWidth(), 300);
     ASSERT_GT(shapes.GetCanvHeight(), 200);
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawGroup, 6210));
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawDelAll, 6212));
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6218));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawGroup, ENebCmd::DrawGroup));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawDelAll, ENebCmd::DrawDelAll));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, ENebCmd::DrawSelRescale));
 
     // Point: the canvas asks for it, the creating items wait, a click places it after the colour.
     Command(frame, &CNEBFrame::OnDrawCreate, ENebCmd::DrawCreatePoint);
     EXPECT_EQ(view->m_Message->GetText(), "Input point [Point]");
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6208));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, ENebCmd::DrawCreateRectangle));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, ENebCmd::DrawImage));
     m_ColourAnswers = {wxColour(10, 20, 30)};
     DrawTestClick(view, 50, 60);
     Pump();
     ASSERT_EQ(shapes.GetCount(), 1);
     EXPECT_TRUE(view->m_Message->GetText().empty());
-    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
+    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, ENebCmd::DrawCreateRectangle));
     ASSERT_EQ(m_ColourStarts.size(), 1u);
     EXPECT_EQ(m_ColourStarts[0], wxColour(250, 50, 50));
     EXPECT_EQ(m_ColourCaptions[0], "Select color");
@@ -174,8 +174,8 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
 
     // Rescale about the box centre; "2" alone is refused.
     shapes.SetSel(1);
-    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6218));
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawUngroup, 6211));
+    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, ENebCmd::DrawSelRescale));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawUngroup, ENebCmd::DrawUngroup));
     m_TextAnswers = {"2"};
     Command(frame, &CNEBFrame::OnDrawSelRescale, ENebCmd::DrawSelRescale);
     ASSERT_EQ(m_Boxes.size(), 1u);
@@ -244,7 +244,7 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     Pump();
     ASSERT_EQ(shapes.GetCount(), 1);
     shapes.SetSel(0);
-    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawUngroup, 6211));
+    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawUngroup, ENebCmd::DrawUngroup));
     Command(frame, &CNEBFrame::OnDrawUngroup, ENebCmd::DrawUngroup);
     EXPECT_EQ(shapes.GetCount(), 2);
 
@@ -268,10 +268,10 @@ TEST_F(NebDrawCommands, ShapesByMouseTextAndTheSelection)
     EXPECT_EQ(frame->m_pDlgShape->GetTitle(), "Properties");
 
     // Delete all.
-    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawDelAll, 6212));
+    EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawDelAll, ENebCmd::DrawDelAll));
     Command(frame, &CNEBFrame::OnDrawDelAll, ENebCmd::DrawDelAll);
     EXPECT_EQ(shapes.GetCount(), 0);
-    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, 6220));
+    EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawSel, ENebCmd::DrawSelProp));
 }
 
 // Escape while a shape is being drawn for a command: the shape and the prompt go, no colour is
@@ -288,16 +288,16 @@ TEST_F(NebDrawCommands, EscapeEndsAShapeInputWithoutItsCommand)
         int clicks;
     };
     const Case cases[] = {
-        {&CNEBFrame::OnDrawCreate, 6200, 2},   // polygon, two vertices
-        {&CNEBFrame::OnDrawCreate, 6195, 1},   // rectangle, first corner
-        {&CNEBFrame::OnDrawCreate, 6193, 0},   // line, nothing drawn
-        {&CNEBFrame::OnDrawGroup, 6210, 0},    // group by a rectangle
+        {&CNEBFrame::OnDrawCreate, ENebCmd::DrawCreatePolygon, 2},   // polygon, two vertices
+        {&CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateRectangle, 1},   // rectangle, first corner
+        {&CNEBFrame::OnDrawCreate, ENebCmd::DrawCreateLine, 0},   // line, nothing drawn
+        {&CNEBFrame::OnDrawGroup, ENebCmd::DrawGroup, 0},    // group by a rectangle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Command(frame, c.handler, c.id);
         EXPECT_FALSE(view->m_Message->GetText().empty());
-        EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
+        EXPECT_FALSE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, ENebCmd::DrawCreateRectangle));
         for (int k = 0; k < c.clicks; ++k)
             DrawTestClick(view, 100 + 40 * k, 100 + 30 * (k % 2));
         wxKeyEvent escape(wxEVT_KEY_DOWN);
@@ -307,7 +307,7 @@ TEST_F(NebDrawCommands, EscapeEndsAShapeInputWithoutItsCommand)
         Pump();
         EXPECT_TRUE(view->m_Message->GetText().empty());
         EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
-        EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, 6195));
+        EXPECT_TRUE(DrawTestEnabled(frame, &CNEBFrame::OnUpdateDrawCreate, ENebCmd::DrawCreateRectangle));
         EXPECT_TRUE(m_ColourStarts.empty());
     }
 }

@@ -69,49 +69,67 @@ TEST(NebEditRules, SceneStyleEnableTable)
         int id;
         bool enable;
     };
-    // 6073 and 6074 need a figure that is none of Volume, Plate and Text3D; 6075 any figure;
-    // 6077 a 3-D figure (VectorMap2D is not one).
+    // EditColorbarShowOrHide and EditColorbarSize need a figure that is none of Volume, Plate and Text3D;
+    // EditLegendShowOrHide any figure; EditLightEnableOrDisable a 3-D figure (VectorMap2D is not one).
     const Case cases[] = {
-        {0, 6073, false}, {0, 6074, false}, {NebBasicShape, 6074, true}, {NebCurve, 6073, true},
-        {NebVolume, 6074, false}, {NebPlate, 6074, false}, {NebText3D, 6073, false},
-        {0, 6075, false}, {NebCurve, 6075, true}, {0, 6077, false}, {NebCurve, 6077, false},
-        {NebVectorMap2D, 6077, false}, {NebHeightMap, 6077, true}, {NebText3D, 6077, true},
-        {0, 6069, true}, {0, 6066, true}, {0, 6071, true},
+        {0, ENebCmd::EditColorbarShowOrHide, false},
+        {0, ENebCmd::EditColorbarSize, false},
+        {NebBasicShape, ENebCmd::EditColorbarSize, true},
+        {NebCurve, ENebCmd::EditColorbarShowOrHide, true},
+        {NebVolume, ENebCmd::EditColorbarSize, false},
+        {NebPlate, ENebCmd::EditColorbarSize, false},
+        {NebText3D, ENebCmd::EditColorbarShowOrHide, false},
+        {0, ENebCmd::EditLegendShowOrHide, false},
+        {NebCurve, ENebCmd::EditLegendShowOrHide, true},
+        {0, ENebCmd::EditLightEnableOrDisable, false},
+        {NebCurve, ENebCmd::EditLightEnableOrDisable, false},
+        {NebVectorMap2D, ENebCmd::EditLightEnableOrDisable, false},
+        {NebHeightMap, ENebCmd::EditLightEnableOrDisable, true},
+        {NebText3D, ENebCmd::EditLightEnableOrDisable, true},
+        {0, ENebCmd::EditAxisSH, true},
+        {0, ENebCmd::EditEnvOrthogonalOrPerspectiveProjection, true},
+        {0, ENebCmd::EditAxisTickFont, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " id " << c.id);
         EXPECT_EQ(EditItemState(c.id, EditTestDoc(c.type), false).enable, c.enable);
     }
-    // Labels follow the flags; 6070, 6076 and 6078 follow axes, legend and lighting.
+    // Labels follow the flags; EditAxisColor, EditLegendFont and EditLightAmbientLight follow axes, legend
+    // and lighting.
     CNebFile doc = EditTestDoc(NebHeightMap);
     CSharedInfo& shared = doc.GetSharedInfo();
     shared.bAxis = true;
     shared.bColorbar = false;
     shared.bLegend = true;
     shared.bLighting = false;
-    EXPECT_EQ(EditItemState(6069, doc, false).label, 4);   // "Hide"
-    EXPECT_EQ(EditItemState(6073, doc, false).label, 3);   // "Show"
-    EXPECT_EQ(EditItemState(6075, doc, false).label, 4);
-    EXPECT_EQ(EditItemState(6077, doc, false).label, 1);   // "Enable"
-    EXPECT_TRUE(EditItemState(6070, doc, false).enable);
-    EXPECT_TRUE(EditItemState(6076, doc, false).enable);
-    EXPECT_FALSE(EditItemState(6078, doc, false).enable);
+    EXPECT_EQ(EditItemState(ENebCmd::EditAxisSH, doc, false).label, 4);   // "Hide"
+    EXPECT_EQ(EditItemState(ENebCmd::EditColorbarShowOrHide, doc, false).label, 3);   // "Show"
+    EXPECT_EQ(EditItemState(ENebCmd::EditLegendShowOrHide, doc, false).label, 4);
+    EXPECT_EQ(EditItemState(ENebCmd::EditLightEnableOrDisable, doc, false).label, 1);   // "Enable"
+    EXPECT_TRUE(EditItemState(ENebCmd::EditAxisColor, doc, false).enable);
+    EXPECT_TRUE(EditItemState(ENebCmd::EditLegendFont, doc, false).enable);
+    EXPECT_FALSE(EditItemState(ENebCmd::EditLightAmbientLight, doc, false).enable);
     shared.bAxis = false;
     shared.bLegend = false;
     shared.bLighting = true;
-    EXPECT_EQ(EditItemState(6069, doc, false).label, 3);
-    EXPECT_EQ(EditItemState(6077, doc, false).label, 2);   // "Disable"
-    EXPECT_FALSE(EditItemState(6070, doc, false).enable);
-    EXPECT_FALSE(EditItemState(6076, doc, false).enable);
-    EXPECT_TRUE(EditItemState(6078, doc, false).enable);
+    EXPECT_EQ(EditItemState(ENebCmd::EditAxisSH, doc, false).label, 3);
+    EXPECT_EQ(EditItemState(ENebCmd::EditLightEnableOrDisable, doc, false).label, 2);   // "Disable"
+    EXPECT_FALSE(EditItemState(ENebCmd::EditAxisColor, doc, false).enable);
+    EXPECT_FALSE(EditItemState(ENebCmd::EditLegendFont, doc, false).enable);
+    EXPECT_TRUE(EditItemState(ENebCmd::EditLightAmbientLight, doc, false).enable);
 }
 
 TEST(NebEditRules, FigureStyleEnableTable)
 {
     // Rows: figure type, then the points, edges and surface shown, true colours, and the
     // expected enable of each item of the columns below.
-    const int ids[] = {6079, 6080, 6081, 6089, 6098, 6099, 6100, 6101, 6109, 6114, 6115, 6116, 6117,
-                       6125, 6126, 6128, 6129, 6133, 6134, 6135};
+    const int ids[] = {ENebCmd::EditPointShowOrHide, ENebCmd::EditPointTrueColor, ENebCmd::EditPointGray,
+                       ENebCmd::EditPointDot, ENebCmd::EditPointSize, ENebCmd::EditEdgeShowOrHide,
+                       ENebCmd::EditEdgeTrueColor, ENebCmd::EditEdgeGray, ENebCmd::EditEdgeSolidLine,
+                       ENebCmd::EditEdgeLineWidth, ENebCmd::EditSurfShowOrHide, ENebCmd::EditSurfTrueColor,
+                       ENebCmd::EditSurfGray, ENebCmd::EditTexShowOrHide, ENebCmd::EditTexOpenImage,
+                       ENebCmd::EditVolumeColorMap, ENebCmd::EditVolumeFull, ENebCmd::Edit3DTextSize,
+                       ENebCmd::EditBarwidth, ENebCmd::EditName};
     struct Row {
         int type;
         bool shown;
@@ -146,16 +164,16 @@ TEST(NebEditRules, FigureStyleEnableTable)
     CNebFile curve = EditTestDoc(NebCurve);
     curve.EnableEdge(true);
     curve.SetEdgeColorTable(11);
-    EXPECT_FALSE(EditItemState(6109, curve, false).enable);
-    EXPECT_TRUE(EditItemState(6114, curve, false).enable);
-    EXPECT_EQ(EditItemState(6106, curve, false).check, 1);  // "RGB" is table 11
-    EXPECT_EQ(EditItemState(6107, curve, false).check, 0);
+    EXPECT_FALSE(EditItemState(ENebCmd::EditEdgeSolidLine, curve, false).enable);
+    EXPECT_TRUE(EditItemState(ENebCmd::EditEdgeLineWidth, curve, false).enable);
+    EXPECT_EQ(EditItemState(ENebCmd::EditEdgeRGB, curve, false).check, 1);  // "RGB" is table 11
+    EXPECT_EQ(EditItemState(ENebCmd::EditEdgeHighContrast, curve, false).check, 0);
     // A texture enables Show / Hide and Remove; an open colour-map dialog disables "Color map".
     CNebFile volume = EditTestDoc(NebVolume);
-    EXPECT_FALSE(EditItemState(6128, volume, true).enable);
+    EXPECT_FALSE(EditItemState(ENebCmd::EditVolumeColorMap, volume, true).enable);
     volume.SetVolumeRenderingMode(VRTriplane);
-    EXPECT_EQ(EditItemState(6129, volume, false).check, 0);
-    EXPECT_EQ(EditItemState(6130, volume, false).check, 1);
+    EXPECT_EQ(EditItemState(ENebCmd::EditVolumeFull, volume, false).check, 0);
+    EXPECT_EQ(EditItemState(ENebCmd::EditVolumeTriplane, volume, false).check, 1);
 }
 
 TEST(NebEditRules, ProjectionColorbarLightingAndAmbient)
@@ -443,7 +461,7 @@ TEST_F(NebEditCommands, PointColourSizeAndTexture)
     // "Solid color" on a Volume posts "Color map" and asks for no colour.
     CNEBFrame* volume = Window(NebVolume);
     int posted = 0;
-    volume->Bind(wxEVT_MENU, [&posted](wxCommandEvent&) { ++posted; }, 6128);
+    volume->Bind(wxEVT_MENU, [&posted](wxCommandEvent&) { ++posted; }, ENebCmd::EditVolumeColorMap);
     const size_t asked = m_ColourCaptions.size();
     Run(volume, &CNEBFrame::OnEditSurf, ENebCmd::EditSurfSolidColor);
     Pump();
@@ -458,11 +476,11 @@ TEST_F(NebEditCommands, UpdateHandlersSetLabelsAndState)
     CNEBFrame* frame = Window(NebCurve);
     frame->m_NebFile.EnableEdge(true);
     frame->m_NebFile.GetSharedInfo().bAxis = true;
-    wxUpdateUIEvent axis(6069);
+    wxUpdateUIEvent axis(ENebCmd::EditAxisSH);
     axis.SetEventObject(frame);
     frame->ProcessWindowEvent(axis);
     EXPECT_EQ(axis.GetText(), "Hide");
-    wxUpdateUIEvent light(6077);
+    wxUpdateUIEvent light(ENebCmd::EditLightEnableOrDisable);
     frame->ProcessWindowEvent(light);
     EXPECT_FALSE(light.GetEnabled());
     EXPECT_EQ(light.GetText(), "Enable");

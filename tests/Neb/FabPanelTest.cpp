@@ -24,6 +24,7 @@
 #include "Neb/Fab/Panel_WO.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/Split/Panel_SP.h"
 #include "SettingFile.h"
 #include "Shell/ShellFixture.h"
@@ -55,7 +56,7 @@ protected:
     Panel_WO* Open(int unitAnswer)
     {
         m_ChoiceAnswers.push_back(unitAnswer);
-        wxCommandEvent event(wxEVT_MENU, 6162);
+        wxCommandEvent event(wxEVT_MENU, ENebCmd::MeshWexlo);
         m_pFrame->OnMeshWexlo(event);
         Pump();
         return m_pFrame->m_pPanelWO;
@@ -122,7 +123,7 @@ TEST_F(NebFabPanel, OpensInItsSlotOnTheModelWithTheUnitPromptAndGivesTheModelBac
 
     // Another panel closes first.
     m_ChoiceAnswers.push_back(-1);
-    wxCommandEvent split(wxEVT_MENU, 6174);
+    wxCommandEvent split(wxEVT_MENU, ENebCmd::MeshSplit);
     m_pFrame->OnMeshSplit(split);
     Pump();
     ASSERT_NE(m_pFrame->m_pPanelSP, nullptr);
@@ -158,7 +159,7 @@ TEST_F(NebFabPanel, OpensInItsSlotOnTheModelWithTheUnitPromptAndGivesTheModelBac
     EXPECT_FALSE(m_pFrame->m_pPanelWO->FindWindow(wxID_OK)->IsEnabled());
 
     // Already open: nothing, no second prompt.
-    wxCommandEvent again(wxEVT_MENU, 6162);
+    wxCommandEvent again(wxEVT_MENU, ENebCmd::MeshWexlo);
     m_pFrame->OnMeshWexlo(again);
     EXPECT_EQ(m_Choices.size(), 1u);
 
@@ -201,7 +202,7 @@ TEST_F(NebFabPanel, OpensInItsSlotOnTheModelWithTheUnitPromptAndGivesTheModelBac
     // An empty window has no mesh: the message, no panel.
     m_Boxes.clear();
     m_ChoiceAnswers.clear();
-    wxCommandEvent open(wxEVT_MENU, 6162);
+    wxCommandEvent open(wxEVT_MENU, ENebCmd::MeshWexlo);
     m_pFrame->OnMeshWexlo(open);
     Pump();
     EXPECT_EQ(m_pFrame->m_pPanelWO, nullptr);

@@ -279,12 +279,12 @@ TEST_F(NebFileCommands, SetPasswordKeepsTheFourCharacterRule)
 TEST_F(NebFileCommands, SetPasswordIsOfferedForSurfacesOnly)
 {
     CNEBFrame* frame = Window(true);
-    wxUpdateUIEvent update(6004);
+    wxUpdateUIEvent update(ENebCmd::FileSetPassword);
     frame->OnUpdateFileSetPassword(update);
     EXPECT_TRUE(update.GetEnabled());
     const float y[3] = {1, 2, 3};
     ASSERT_TRUE(frame->m_NebFile.ReadCurve(nullptr, y, nullptr, 3, false));
-    wxUpdateUIEvent curve(6004);
+    wxUpdateUIEvent curve(ENebCmd::FileSetPassword);
     frame->OnUpdateFileSetPassword(curve);
     EXPECT_FALSE(curve.GetEnabled());
 }
@@ -555,14 +555,14 @@ TEST_F(NebFileCommands, AFailedSaveOrExportShowsTheFileAndTheReason)
     };
     const Case cases[] = {
         {"figures.nbs", &CNEBFrame::OnFileSave, wxID_SAVE, "figures.nbs"},
-        {"view.bmp", &CNEBFrame::OnFileExport, 6023, "view.bmp"},
-        {"view.dxf", &CNEBFrame::OnFileExport, 6024, "view.dxf"},
-        {"view.eps", &CNEBFrame::OnFileExport, 6025, "view.eps"},
-        {"mesh.obj", &CNEBFrame::OnFileExport, 6027, "mesh.obj"},
-        {"view.png", &CNEBFrame::OnFileExport, 6028, "view.png"},
-        {"mesh.stl", &CNEBFrame::OnFileExport, 6029, "mesh.stl"},
-        {"view.tif", &CNEBFrame::OnFileExport, 6030, "view.tif"},
-        {"points.txt", &CNEBFrame::OnFileExportPtc, 6031, "points.txt"},
+        {"view.bmp", &CNEBFrame::OnFileExport, ENebCmd::FileExportBMP, "view.bmp"},
+        {"view.dxf", &CNEBFrame::OnFileExport, ENebCmd::FileExportDXF, "view.dxf"},
+        {"view.eps", &CNEBFrame::OnFileExport, ENebCmd::FileExportEPS, "view.eps"},
+        {"mesh.obj", &CNEBFrame::OnFileExport, ENebCmd::FileExportOBJ, "mesh.obj"},
+        {"view.png", &CNEBFrame::OnFileExport, ENebCmd::FileExportPNG, "view.png"},
+        {"mesh.stl", &CNEBFrame::OnFileExport, ENebCmd::FileExportSTL, "mesh.stl"},
+        {"view.tif", &CNEBFrame::OnFileExport, ENebCmd::FileExportTIFF, "view.tif"},
+        {"points.txt", &CNEBFrame::OnFileExportPtc, ENebCmd::FileExportPtc, "points.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,12 +596,12 @@ TEST_F(NebFileCommands, AnExtensionTypedTwiceIsWrittenOnce)
         const char* written;
     };
     const Case cases[] = {
-        {&CNEBFrame::OnFileExport, 6029, "other.stl.stl", "other.stl"},
-        {&CNEBFrame::OnFileExport, 6029, "upper.STL.stl", "upper.stl"},
-        {&CNEBFrame::OnFileExport, 6028, "shot.png.png", "shot.png"},
-        {&CNEBFrame::OnFileExportPtc, 6031, "cloud.txt.txt", "cloud.txt"},
+        {&CNEBFrame::OnFileExport, ENebCmd::FileExportSTL, "other.stl.stl", "other.stl"},
+        {&CNEBFrame::OnFileExport, ENebCmd::FileExportSTL, "upper.STL.stl", "upper.stl"},
+        {&CNEBFrame::OnFileExport, ENebCmd::FileExportPNG, "shot.png.png", "shot.png"},
+        {&CNEBFrame::OnFileExportPtc, ENebCmd::FileExportPtc, "cloud.txt.txt", "cloud.txt"},
         {&CNEBFrame::OnFileSave, wxID_SAVE, "figures.nbs.nbs", "figures.nbs"},
-        {&CNEBFrame::OnFileExport, 6029, "part.obj.stl", "part.obj.stl"},  // not a repeat
+        {&CNEBFrame::OnFileExport, ENebCmd::FileExportSTL, "part.obj.stl", "part.obj.stl"},  // not a repeat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -15,6 +15,7 @@
 #include "Mesh/StlFile.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebHelp.h"
 #include "Scene/MeshCheck.h"
 #include "Shell/ShellFixture.h"
@@ -134,7 +135,7 @@ TEST_F(NebHelpCommands, MaskStackShownAndWritten)
     Pump();
     m_FileAnswers.push_back(wxArrayString());
     m_FileAnswers.back().Add(wxString(folder.WPath("missing.stl")));
-    wxCommandEvent event(wxEVT_MENU, 6223);
+    wxCommandEvent event(wxEVT_MENU, ENebCmd::HelpMask);
     frame->OnHelpMask(event);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Fail to read STL file.");
@@ -175,7 +176,7 @@ TEST_F(NebHelpCommands, MaskStackShownAndWritten)
     EXPECT_TRUE(scene_test::EdgesSharedTwice(written));
 }
 
-// Development tool 6229: the lowest byte of every coordinate cleared (1.0 kept, 0.1 changed).
+// Development tool DevTime: the lowest byte of every coordinate cleared (1.0 kept, 0.1 changed).
 TEST_F(NebHelpCommands, DevToolClearsTheLowestByteOfEveryCoordinate)
 {
     QOR::Test::TempFolder folder("wexlo-neb-dev");
@@ -187,7 +188,7 @@ TEST_F(NebHelpCommands, DevToolClearsTheLowestByteOfEveryCoordinate)
     m_FileAnswers.back().Add(wxString(folder.WPath("in.stl")));
     m_FileAnswers.push_back(wxArrayString());
     m_FileAnswers.back().Add(wxString(folder.WPath("out.stl")));
-    wxCommandEvent event(wxEVT_MENU, 6229);
+    wxCommandEvent event(wxEVT_MENU, ENebCmd::DevTime);
     frame->OnDevTime(event);
     std::vector<float> out;
     ASSERT_TRUE(ReadSTL(folder.WPath("out.stl").c_str(), &out));

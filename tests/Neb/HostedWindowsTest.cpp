@@ -18,6 +18,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Shape/DlgShape.h"
 #include "Shape/RectDisp.h"
 #include "Shell/ShellFixture.h"
@@ -179,14 +180,14 @@ TEST_F(NebHostedWindows, DialogButtonsKeepTheirStateAndOkAndCancelEndThem)
     const Modeless modeless[] = {
         {"volume colour map",
          [&]() -> wxDialog* {
-             wxCommandEvent open(wxEVT_MENU, 6128);
+             wxCommandEvent open(wxEVT_MENU, ENebCmd::EditVolumeColorMap);
              frame->OnEditVolume(open);
              return frame->m_pDlgVolume;
          },
          [&] { return frame->m_pDlgVolume == nullptr; }},
         {"shape properties",
          [&]() -> wxDialog* {
-             wxCommandEvent open(wxEVT_MENU, 6220);
+             wxCommandEvent open(wxEVT_MENU, ENebCmd::DrawSelProp);
              frame->OnDrawSelProp(open);
              return frame->m_pDlgShape && frame->m_pDlgShape->IsShown() ? frame->m_pDlgShape : nullptr;
          },

@@ -13,6 +13,7 @@
 #include "Foundation/Token.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebCommands.h"
 #include "Shell/ShellFixture.h"
 
@@ -116,8 +117,10 @@ TEST_F(NebImportCommands, HistogramsTakeTheDataRangeWithoutAFullRange)
     const wxString file = Text("values.txt", "1 2 3\n4 5\n");
     struct Case { int id; const char* answer; const char* sameAs; bool same; };
     const Case cases[] = {
-        {6015, "4 0", "4", true},           {6015, "4 0 100", "4", false},
-        {6016, "2 2 0 10 0", "2 2", true},  {6016, "2 2 0 10 0 10", "2 2", false},
+        {ENebCmd::FileImport1ValueHistogram, "4 0", "4", true},
+        {ENebCmd::FileImport1ValueHistogram, "4 0 100", "4", false},
+        {ENebCmd::FileImport2ValueHistogram, "2 2 0 10 0", "2 2", true},
+        {ENebCmd::FileImport2ValueHistogram, "2 2 0 10 0 10", "2 2", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -140,7 +143,7 @@ TEST_F(NebImportCommands, SeveralFilesBecomeFigureFilesAndABatch)
     files.Add(Text("c/last.txt", "8 9"));
     const fs::path out = m_Folder.Path("out");
     fs::create_directories(out);
-    CNEBFrame* frame = Import(6015, files, "3", wxString(out.wstring()));
+    CNEBFrame* frame = Import(ENebCmd::FileImport1ValueHistogram, files, "3", wxString(out.wstring()));
     EXPECT_TRUE(m_pLog->Has(wxLOG_Error, "Failed to import: missing.txt-not-there"));
     const std::vector<wxString> expected = {wxString((out / "data.nbs").wstring()),
                                             wxString((out / "data_2.nbs").wstring()),
@@ -162,14 +165,15 @@ TEST_F(NebImportCommands, AbortKeepsTheFilesWritten)
     const fs::path out = m_Folder.Path("abort");
     fs::create_directories(out);
     m_nProgressAbortAt = 1;
-    CNEBFrame* frame = Import(6015, files, "3", wxString(out.wstring()));
+    CNEBFrame* frame = Import(ENebCmd::FileImport1ValueHistogram, files, "3", wxString(out.wstring()));
     EXPECT_EQ(frame->m_vBatch, std::vector<wxString>{wxString((out / "one.nbs").wstring())});
     EXPECT_FALSE(fs::exists(out / "two.nbs"));
 }
 
 TEST_F(NebImportCommands, StatisticsOfOneFileOpenMeanAndDeviation)
 {
-    CNEBFrame* frame = Import(6019, wxArrayString(1, Text("series.txt", "1\n2\n3\n")), "");
+    CNEBFrame* frame =
+        Import(ENebCmd::FileImportProgressiveStatistics, wxArrayString(1, Text("series.txt", "1\n2\n3\n")), "");
     ASSERT_EQ(Neb().GetFrameCount(), 2);
     EXPECT_EQ(frame->GetTitle(), "series_Mean");
     CNEBFrame* deviation = Neb().GetFramePtr(1);
@@ -178,7 +182,7 @@ TEST_F(NebImportCommands, StatisticsOfOneFileOpenMeanAndDeviation)
     EXPECT_EQ(deviation->m_NebFile.GetNebType(0), NebCurve);
 
     CloseAll();
-    CNEBFrame* single = Import(6019, wxArrayString(1, Text("one.txt", "5")), "");
+    CNEBFrame* single = Import(ENebCmd::FileImportProgressiveStatistics, wxArrayString(1, Text("one.txt", "5")), "");
     EXPECT_EQ(Neb().GetFrameCount(), 1) << "one number: the mean only";
     EXPECT_EQ(single->GetTitle(), "one_Mean");
 }
@@ -190,7 +194,7 @@ TEST_F(NebImportCommands, RasterizeCapsTheSizeAt300)
     Pump();
     m_FileAnswers.push_back(wxArrayString(1, stl));
     m_TextAnswers = {"1000 0 0"};
-    wxCommandEvent event(wxEVT_MENU, 6022);
+    wxCommandEvent event(wxEVT_MENU, ENebCmd::FileImportSTL);
     frame->OnFileImportSTL(event);
     ASSERT_EQ(frame->m_NebFile.NebCount(), 1);
     EXPECT_EQ(frame->GetTitle(), "tetra");
@@ -215,9 +219,9 @@ TEST_F(NebImportCommands, ShapeAndPointFilesBecomeBasicShapes)
             grid += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * y) % 3) + "\n";
     struct Case { int id; const char* file; std::string content; const char* answer; bool built; };
     const Case cases[] = {
-        {6018, "triangle.txt", "GL_TRIANGLES\n0 0 0\n1 0 0\n0 1 0\n", "", true},
-        {6018, "words.txt", "no shape here\n", "", false},
-        {6020, "grid.txt", grid, "8 1", true},
+        {ENebCmd::FileImportBasicShapes, "triangle.txt", "GL_TRIANGLES\n0 0 0\n1 0 0\n0 1 0\n", "", true},
+        {ENebCmd::FileImportBasicShapes, "words.txt", "no shape here\n", "", false},
+        {ENebCmd::FileImportPointCloud, "grid.txt", grid, "8 1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

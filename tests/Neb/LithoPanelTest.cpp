@@ -24,6 +24,7 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebJob.h"
 #include "Scene/MeshCheck.h"
 #include "SettingFile.h"
@@ -102,7 +103,7 @@ protected:
 
     Panel_LP* Open(CNEBFrame* frame)
     {
-        wxCommandEvent event(wxEVT_MENU, 6013);
+        wxCommandEvent event(wxEVT_MENU, ENebCmd::FileCreateLithophane);
         frame->OnFileCreateLithophane(event);
         Pump();
         return frame->m_pPanelLP;
@@ -241,7 +242,7 @@ TEST_F(NebLithoPanel, SlotOpensOnceClosesAndAsksFirst)
     m_pFrame->SynScene();
     m_pFrame->SetModified(false);
     m_ChoiceAnswers.push_back(-1);
-    wxCommandEvent split(wxEVT_MENU, 6174);
+    wxCommandEvent split(wxEVT_MENU, ENebCmd::MeshSplit);
     m_pFrame->OnMeshSplit(split);
     Pump();
     ASSERT_NE(m_pFrame->m_pPanelSP, nullptr);

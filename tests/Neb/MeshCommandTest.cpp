@@ -503,7 +503,8 @@ TEST_F(NebMeshCommands, SeparateWritesOnlyFilesItCanAndListsThem)
     const std::filesystem::path objFolder = m_Folder.Path("obj");
     std::filesystem::create_directories(objFolder);
     m_DirAnswers.push_back(wxString(objFolder.wstring()));
-    Run(Window(three, std::vector<SColor>(three.size() / 3, SColor(200, 10, 10))), &CNEBFrame::OnMeshSeparate, 6173);
+    Run(Window(three, std::vector<SColor>(three.size() / 3, SColor(200, 10, 10))), &CNEBFrame::OnMeshSeparate,
+        ENebCmd::MeshSeparate);
     ASSERT_EQ(Latest()->m_vBatch.size(), 3u);
     EXPECT_EQ(std::filesystem::path(Latest()->m_vBatch[2].ToStdString()).filename().string(), "Mesh_3.obj");
 
@@ -511,7 +512,7 @@ TEST_F(NebMeshCommands, SeparateWritesOnlyFilesItCanAndListsThem)
     std::vector<float> single;
     AddMeshTestBox(&single, 0, 0, 0, 1, 1, 1);
     m_Boxes.clear();
-    Run(Window(single), &CNEBFrame::OnMeshSeparate, 6173);
+    Run(Window(single), &CNEBFrame::OnMeshSeparate, ENebCmd::MeshSeparate);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Only one mesh object found.");
 }
@@ -575,7 +576,7 @@ TEST_F(NebMeshCommands, WindowWithoutTrianglesOnlyGetsTheMeshMessage)
 {
     CNEBFrame* frame = Window({});
     const int before = Neb().GetFrameCount();
-    for (int id = 6164; id <= ENebCmd::MeshProcSimplify; ++id)
+    for (int id = ENebCmd::MeshProcBox; id <= ENebCmd::MeshProcSimplify; ++id)
         Run(frame, &CNEBFrame::OnMeshProc, id);
     Run(frame, &CNEBFrame::OnMeshSeparate, ENebCmd::MeshSeparate);
     Run(frame, &CNEBFrame::OnMeshMinSupt, ENebCmd::MeshMinSupt);
@@ -701,14 +702,14 @@ TEST_F(NebMeshCommands, MenuStateFollowsTheSelectedFigureAndTheLock)
         return event.GetEnabled();
     };
     frame->m_NebFile.SetSel(0);
-    EXPECT_TRUE(enabled(frame, 6164));
-    EXPECT_TRUE(enabled(frame, 6178));
+    EXPECT_TRUE(enabled(frame, ENebCmd::MeshProcBox));
+    EXPECT_TRUE(enabled(frame, ENebCmd::MeshMinSupt));
     frame->m_NebFile.SetPassword(0x41424344u);
-    EXPECT_FALSE(enabled(frame, 6170));
+    EXPECT_FALSE(enabled(frame, ENebCmd::MeshProcReverse));
 
     CNEBFrame* curve = Neb().CreateFrame();
     const float y[3] = {1, 2, 3};
     ASSERT_TRUE(curve->m_NebFile.ReadCurve(nullptr, y, nullptr, 3, false));
     curve->m_NebFile.SetSel(0);
-    EXPECT_FALSE(enabled(curve, 6164));
+    EXPECT_FALSE(enabled(curve, ENebCmd::MeshProcBox));
 }

@@ -18,6 +18,7 @@
 #include "Neb/Dlg_Nest3D.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Shell/ShellFixture.h"
 
 using namespace QOR;
@@ -275,7 +276,7 @@ TEST_F(NebNest3D, NestingWithAnEmptyBatchAsksForFiles)
 {
     CNEBFrame* frame = Neb().CreateFrame();
     const int before = Neb().GetFrameCount();
-    wxCommandEvent event(wxEVT_MENU, 6163);
+    wxCommandEvent event(wxEVT_MENU, ENebCmd::MeshNesting);
     frame->OnMeshNesting(event);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, "Please load source figures into a batch.");

@@ -21,6 +21,7 @@
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/PhotoMagic/Panel_PM.h"
 #include "PictureLoader.h"
 #include "SettingFile.h"
@@ -67,7 +68,7 @@ protected:
             m_pFrame = Neb().CreateFrame();
             Pump();
         }
-        wxCommandEvent event(wxEVT_MENU, 6014);
+        wxCommandEvent event(wxEVT_MENU, ENebCmd::FileCreatePhotomagic);
         m_pFrame->OnFileCreatePhotomagic(event);
         return m_pFrame->m_pPanelPM;
     }
@@ -195,7 +196,7 @@ TEST_F(NebPhotoMagicPanel, OpensInItsSlotFromTheSettingsAndClosesWithTheWindowsC
     EXPECT_EQ(PMLines().size(), 60u);
 
     // Opening again does nothing; a figure read into the window leaves the panel open.
-    wxCommandEvent again(wxEVT_MENU, 6014);
+    wxCommandEvent again(wxEVT_MENU, ENebCmd::FileCreatePhotomagic);
     m_pFrame->OnFileCreatePhotomagic(again);
     EXPECT_EQ(Panel(), panel);
     const float y[3] = {0, 1, 0};

@@ -18,6 +18,7 @@
 #include "Neb/NEBView.h"
 #include "Shell/ShellFixture.h"
 #include "VY/Panel_CL.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 
 namespace {
@@ -190,7 +191,7 @@ TEST_F(NebSidePanels, EveryControlIsReachableIn1280x800)
 
     CVYFrame* window = VY().CreateFrame("collage", 0, 0, 0);
     Pump();
-    wxCommandEvent open(wxEVT_MENU, 6010);
+    wxCommandEvent open(wxEVT_MENU, EVYCmd::FileCreateCollage);
     window->ProcessWindowEvent(open);
     ASSERT_TRUE(window->m_pPanelCL);
     window->SetSize(0, 0, 1280, 800);

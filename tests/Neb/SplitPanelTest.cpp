@@ -18,6 +18,7 @@
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/Split/Panel_SP.h"
 #include "SettingFile.h"
 #include "Shell/ShellFixture.h"
@@ -45,7 +46,7 @@ protected:
         m_pFrame->SetModified(false);
         Pump();
         m_ChoiceAnswers.push_back(unitAnswer);
-        wxCommandEvent event(wxEVT_MENU, 6174);
+        wxCommandEvent event(wxEVT_MENU, ENebCmd::MeshSplit);
         m_pFrame->OnMeshSplit(event);
         Pump();
         return m_pFrame->m_pPanelSP;
@@ -93,7 +94,7 @@ TEST_F(NebSplitPanel, OpensInItsSlotShowsThePreviewAndRestoresOnClose)
     EXPECT_EQ(m_pFrame->m_NebFile.GetSurfColorTable(), 11);
 
     // Already open: nothing, no second prompt.
-    wxCommandEvent again(wxEVT_MENU, 6174);
+    wxCommandEvent again(wxEVT_MENU, ENebCmd::MeshSplit);
     m_pFrame->OnMeshSplit(again);
     EXPECT_EQ(m_Choices.size(), 1u);
 

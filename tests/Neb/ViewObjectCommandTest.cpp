@@ -84,11 +84,11 @@ TEST(NebViewRules, WindowSizeAndAngles)
         std::vector<int> once, twice;
     };
     const Preset presets[] = {
-        {30, -15, 6152, {0, 180, 0}, {0, 0, 0}},
-        {30, -15, 6153, {0, 90, 0}, {0, -90, 0}},
-        {30, -15, 6154, {-90, 0, 0}, {90, 0, 0}},
-        {30, -15, 6151, {0, 0, 0}, {0, 0, 0}},
-        {50, 100, 6151, {90, 90, 0}, {90, 90, 0}},
+        {30, -15, ENebCmd::ViewViewingAngleX, {0, 180, 0}, {0, 0, 0}},
+        {30, -15, ENebCmd::ViewViewingAngleY, {0, 90, 0}, {0, -90, 0}},
+        {30, -15, ENebCmd::ViewViewingAngleZ, {-90, 0, 0}, {90, 0, 0}},
+        {30, -15, ENebCmd::ViewViewingAngleNormal, {0, 0, 0}, {0, 0, 0}},
+        {50, 100, ENebCmd::ViewViewingAngleNormal, {90, 90, 0}, {90, 90, 0}},
     };
     for (const Preset& p : presets) {
         SCOPED_TRACE(p.id);
@@ -256,13 +256,13 @@ TEST_F(NebViewObjectCommands, TransformsMoveTheSelectedOrAllObjects)
 TEST_F(NebViewObjectCommands, ExplodeLimitsAndDeleteInHighlightMode)
 {
     CNEBFrame* frame = Boxes({{0, 0, 0, 1, 1, 1}, {3, 0, 0, 4, 1, 1}, {0, 3, 0, 1, 4, 1}});
-    wxUpdateUIEvent restore(6182);
+    wxUpdateUIEvent restore(ENebCmd::ObjectExplodeRestore);
     frame->OnUpdateObjectExplode(restore);
     EXPECT_FALSE(restore.GetEnabled());
     for (int k = 0; k < 20; ++k)
         Run(frame, &CNEBFrame::OnObjectExplode, ENebCmd::ObjectExplode);
     EXPECT_NEAR(frame->m_Axis.GetExplode()[0], 3.0, 1e-9);
-    wxUpdateUIEvent explode(6181);
+    wxUpdateUIEvent explode(ENebCmd::ObjectExplode);
     frame->OnUpdateObjectExplode(explode);
     EXPECT_FALSE(explode.GetEnabled());
 

@@ -17,9 +17,11 @@
 #include "DialogFolders.h"
 #include "Foundation/TempFiles.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "SettingFile.h"
 #include "ShellDialogs.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYFrame.h"
 
@@ -73,7 +75,7 @@ protected:
     QOR::Test::TempFolder m_Root{"wexlo_dialog_folders"};
 };
 
-constexpr int kVYBatchLoadFolder = 6052;  // Batch > Load folder
+constexpr int kVYBatchLoadFolder = EVYCmd::BatchLoadFolder;  // Batch > Load folder
 
 wxString Documents()
 {
@@ -176,7 +178,7 @@ TEST_F(ShellDialogFolders, DialogsStartInTheFolderLastUsedForTheirKindAlsoAfterA
     EXPECT_EQ(ShellDialogFolder(), scans);
     CNEBFrame* shown = Neb().GetFramePtr(Neb().GetFrameCount() - 1);
     ASSERT_EQ(shown->GetTitle(), "part");
-    wxCommandEvent stl(wxEVT_MENU, 6029);
+    wxCommandEvent stl(wxEVT_MENU, ENebCmd::FileExportSTL);
     shown->OnFileExport(stl);
     EXPECT_EQ(ShellDialogFolder(), meshes);
 

@@ -9,6 +9,7 @@
 #include "ShellFixture.h"
 #include "VY/DispToolkitWx.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 #include "WriteFailure.h"
 
 #include <wx/bitmap.h>
@@ -250,8 +251,8 @@ TEST_F(CShellTest, BatchMedianOverPngFilesWritesThePixelsOfTheToolkitPath)
         for (int i = 0; i < w * h; ++i)
             ASSERT_EQ(now.Data()[i], before.Data()[i]) << i;
 
-        ASSERT_TRUE(VYBatchFilterImage(6121, before, 5, 5));
-        ASSERT_TRUE(VYBatchFilterImage(6121, now, 5, 5));
+        ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMedian, before, 5, 5));
+        ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMedian, now, 5, 5));
         const QOR::SDispPicture* expected = before.GetwxImage();
         ASSERT_NE(expected, nullptr);
         const std::wstring output = folder.Wide(L"output.png");

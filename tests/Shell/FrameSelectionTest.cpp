@@ -6,8 +6,10 @@
 #include "FrameSelection.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "ShellDialogs.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYView.h"
 
@@ -194,7 +196,7 @@ TEST_F(FrameSelectionWindows, VYSelectionRunsTheSecondPass)
     CVYFrame* a = VY().CreateFrame("A", 0, 0, 0);
     CVYFrame* b = VY().CreateFrame("B", 0, 0, 0);
     ASSERT_TRUE(a && b);
-    constexpr int kCommand = 6433;
+    constexpr int kCommand = EVYCmd::DrawSelCopyto;
     std::vector<std::vector<CVYFrame*>> secondPasses;
     const wxString prompts[2] = {"Image 1", "Image 2"};
     a->Bind(wxEVT_MENU, [&](wxCommandEvent&) {
@@ -234,7 +236,7 @@ TEST_F(FrameSelectionWindows, WindowsWithoutDataAreRefused)
     CVYFrame* vy = VY().CreateFrame("V", 0, 0, 0);
     const wxString prompt = "Source image";
     std::vector<CVYFrame*> picks;
-    EXPECT_FALSE(vy->SelectFrame(&prompt, 1, true, 6185, &picks));
+    EXPECT_FALSE(vy->SelectFrame(&prompt, 1, true, EVYCmd::ToolArithTwoImagesImg1PlusImg2, &picks));
     Click(vy->m_pView);
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].message, VY().m_Text[5]);
@@ -246,7 +248,7 @@ TEST_F(FrameSelectionWindows, WindowsWithoutDataAreRefused)
     CNEBFrame* neb = Neb().CreateFrame();
     const wxString figure = "Figure 1";
     std::vector<CNEBFrame*> nebPicks;
-    EXPECT_FALSE(neb->SelectFrame(&figure, 1, 6003, &nebPicks));
+    EXPECT_FALSE(neb->SelectFrame(&figure, 1, ENebCmd::FileMerge, &nebPicks));
     EXPECT_EQ(neb->m_pView->GetMessage(), "Select figures (Press ESC to cancel)");
     Click(neb->m_pView);
     ASSERT_EQ(m_Boxes.size(), 2u);
@@ -262,7 +264,7 @@ TEST_F(FrameSelectionWindows, EscapeCancelsAndSelectedWindowsStayOpen)
     CNEBFrame* other = Neb().CreateFrame();
     const wxString prompts[2] = {"Figure 1", "Figure 2"};
     std::vector<CNEBFrame*> picks;
-    EXPECT_FALSE(requester->SelectFrame(prompts, 2, 6191, &picks));
+    EXPECT_FALSE(requester->SelectFrame(prompts, 2, ENebCmd::ObjectAlign, &picks));
 
     // Closing the requester is refused, even when forced; another window closes.
     requester->Close(true);
@@ -282,7 +284,7 @@ TEST_F(FrameSelectionWindows, EscapeCancelsAndSelectedWindowsStayOpen)
 
     // ESC in a canvas cancels: information box, message line cleared, nothing posted.
     int secondPasses = 0;
-    requester->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++secondPasses; }, 6191);
+    requester->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++secondPasses; }, ENebCmd::ObjectAlign);
     PressEscape(requester->m_pView);
     ASSERT_EQ(m_Boxes.size(), 3u);
     EXPECT_EQ(m_Boxes[2].message, "Figure selection cancelled.");
@@ -300,7 +302,7 @@ TEST_F(FrameSelectionWindows, EscapeCancelsAndSelectedWindowsStayOpen)
     // The VY canvas cancels its own application's selection the same way.
     CVYFrame* vy = VY().CreateFrame("V", 0, 0, 0);
     std::vector<CVYFrame*> vyPicks;
-    vy->SelectFrame(prompts, 1, 6433, &vyPicks);
+    vy->SelectFrame(prompts, 1, EVYCmd::DrawSelCopyto, &vyPicks);
     vy->Close(false);
     EXPECT_EQ(VY().GetFrameCount(), 1);
     EXPECT_EQ(m_Boxes.back().message, VY().m_Text[3]);

@@ -23,10 +23,12 @@
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
 #include "Neb/NEBView.h"
+#include "Neb/NebCommandIds.h"
 #include "PictureLoader.h"
 #include "VY/DispToolkitWx.h"
 #include "SettingFile.h"
 #include "ShellFixture.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYFrame.h"
 #include "VY/VYPrompts.h"
 
@@ -101,7 +103,7 @@ TEST_F(ShellLocale, GermanKeepsPointNumbersAndNonAsciiNames)
     vy->GetEventHandler()->ProcessEvent(open);
     EXPECT_FALSE(vy->m_FltImg.IsEmpty());
     EXPECT_EQ(vy->GetTitle(), wxString::FromUTF8(umlaut));
-    wxCommandEvent save(wxEVT_MENU, 5003);
+    wxCommandEvent save(wxEVT_MENU, EVYCmd::FileSave);
     vy->GetEventHandler()->ProcessEvent(save);
     SetVYPromptHandlers(previous);
     EXPECT_TRUE(wxFileName::FileExists(wxString(m_Folder.Wide(L"Messung_\u00e4_2.flt"))));
@@ -119,11 +121,11 @@ TEST_F(ShellLocale, GermanKeepsPointNumbersAndNonAsciiNames)
 
     // Typed answers: a non-ASCII name is kept, a number typed with a point reads as such.
     m_TextAnswers = {wxString::FromUTF8("Gr\xc3\xb6\xc3\x9f" "e")};
-    wxCommandEvent name(wxEVT_MENU, 6135);
+    wxCommandEvent name(wxEVT_MENU, ENebCmd::EditName);
     neb->GetEventHandler()->ProcessEvent(name);
     EXPECT_EQ(neb->m_NebFile.GetNebName(), "Gr\xc3\xb6\xc3\x9f" "e");
     m_TextAnswers = {"0.5"};
-    wxCommandEvent barWidth(wxEVT_MENU, 6134);
+    wxCommandEvent barWidth(wxEVT_MENU, ENebCmd::EditBarwidth);
     neb->GetEventHandler()->ProcessEvent(barWidth);
     EXPECT_EQ(neb->m_NebFile.GetBarWidth(), 0.5f);
 }
@@ -172,7 +174,7 @@ TEST_F(ShellLocale, CanvasMessagesFollowALanguageSwitch)
     ASSERT_TRUE(QOR::SaveLithoSetting(SettingFilePath(), stored));
     ASSERT_GT(stored.m_slant, 0);
     CNEBFrame* frame = Neb().CreateFrame();
-    wxCommandEvent open(wxEVT_MENU, 6013);
+    wxCommandEvent open(wxEVT_MENU, ENebCmd::FileCreateLithophane);
     frame->OnFileCreateLithophane(open);
     Pump();
     Panel_LP* panel = frame->m_pPanelLP;
@@ -203,7 +205,7 @@ TEST_F(ShellLocale, CanvasMessagesFollowALanguageSwitch)
     // The prompt of a frame selection, started in English and shown in German after the switch.
     std::vector<CNEBFrame*> picked;
     const wxString prompts[2] = {"Figure 1", "Figure 2"};
-    EXPECT_FALSE(frame->SelectFrame(prompts, 2, 6003, &picked));
+    EXPECT_FALSE(frame->SelectFrame(prompts, 2, ENebCmd::FileMerge, &picked));
     const wxString prompt = "Select figures (Press ESC to cancel)";
     EXPECT_EQ(frame->m_pView->GetMessage(), prompt);
     App().SetLanguage(QOR::LangGerman);

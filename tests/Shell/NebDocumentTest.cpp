@@ -331,7 +331,7 @@ TEST_F(NebDocument, SaveKeepsTheTexture)
     wxArrayString savePath;
     savePath.Add(wxString(folder.Wide(L"textured.nbs")));
     m_FileAnswers = {savePath};
-    wxCommandEvent save(wxEVT_MENU, 5003);
+    wxCommandEvent save(wxEVT_MENU, ENebCmd::FileSave);
     frame->GetEventHandler()->ProcessEvent(save);
     EXPECT_NE(ReadBytes(folder.Wide(L"textured.nbs")).find("TexFile textured_tex1.png\n"), std::string::npos);
     wxImage written;
@@ -660,23 +660,23 @@ TEST_F(NebDocument, ShapeInputAndGridSpacing)
     CNEBFrame* frame = Neb().CreateFrame();
     frame->m_DispMgr.SetGridSize(5);
     CRect<double> rect;
-    EXPECT_FALSE(frame->CreateRect(6195, "Input rectangle", &rect, true));
+    EXPECT_FALSE(frame->CreateRect(ENebCmd::DrawCreateRectangle, "Input rectangle", &rect, true));
     const int index = frame->m_nInputShape;
     ASSERT_GE(index, 0);
     EXPECT_EQ(frame->m_pView->GetMessage(), "Input rectangle");
     // While the rectangle is pending, the command's next call reads it.
-    EXPECT_TRUE(frame->CreateRect(6195, "Input rectangle", &rect, true));
+    EXPECT_TRUE(frame->CreateRect(ENebCmd::DrawCreateRectangle, "Input rectangle", &rect, true));
     EXPECT_EQ(frame->m_nInputShape, index);
     // A line is another kind: a new shape starts.
     CLine2D<double> line;
-    EXPECT_FALSE(frame->CreateLine(6193, "Input line", &line, false));
+    EXPECT_FALSE(frame->CreateLine(ENebCmd::DrawCreateLine, "Input line", &line, false));
     EXPECT_NE(frame->m_nInputShape, index);
     const int shapes = frame->m_DispMgr.GetCount();
     frame->EndCreateShape();  // kept: remove-after-use was false
     EXPECT_EQ(frame->m_DispMgr.GetCount(), shapes);
     EXPECT_EQ(frame->m_nInputShape, -1);
     EXPECT_TRUE(frame->m_pView->GetMessage().empty());
-    EXPECT_FALSE(frame->CreateRect(6195, "Input rectangle", &rect, true));
+    EXPECT_FALSE(frame->CreateRect(ENebCmd::DrawCreateRectangle, "Input rectangle", &rect, true));
     frame->EndCreateShape();
     EXPECT_EQ(frame->m_DispMgr.GetCount(), shapes);  // the rectangle drawn for use went again
 
@@ -713,7 +713,7 @@ TEST_F(NebDocument, RefreshAdjustsTheMouseMode)
     EXPECT_EQ(view->m_MouseCode, CNEBView::MSRotate);
 
     // The View menu's mode items toggle the mode.
-    wxCommandEvent shift(wxEVT_MENU, 6158);
+    wxCommandEvent shift(wxEVT_MENU, ENebCmd::ViewMouseCodeShift);
     frame->GetEventHandler()->ProcessEvent(shift);
     EXPECT_EQ(view->m_MouseCode, CNEBView::MSShift);
     frame->GetEventHandler()->ProcessEvent(shift);

@@ -137,10 +137,12 @@ TEST(NebCommandTable, MenusAndRoutes)
     EXPECT_EQ(full.submenus, 22);
     EXPECT_EQ(full.checks, 47);
     EXPECT_EQ(full.radios, 2);
-    // Every own id from 6003 to 6223 and the ten stock ids, each routed by a menu row.
+    // Every own id from FileMerge to HelpMask and the ten stock ids, each routed by a menu row.
     for (int id = ENebCmd::FileMerge; id <= ENebCmd::HelpMask; ++id)
         EXPECT_TRUE(full.ids.count(id)) << id;
-    for (int id : {5000, 5001, 5002, 5003, 5006, 5032, 5033, 5135, 5137, 5138})
+    for (int id :
+         {ENebCmd::FileOpen, ENebCmd::FileClose, ENebCmd::FileNew, ENebCmd::FileSave, ENebCmd::FileExit,
+          ENebCmd::ViewCopy, ENebCmd::ViewPaste, ENebCmd::ViewZoom100, ENebCmd::ViewZoomIn, ENebCmd::ViewZoomOut})
         EXPECT_TRUE(full.ids.count(id)) << id;
     for (int id : full.ids)
         EXPECT_NE(FindNebCommand(ENebEvent::Menu, id), nullptr) << id;
@@ -157,11 +159,15 @@ TEST(NebCommandTable, MenusAndRoutes)
         }
     struct Route { ENebEvent type; int id; const char* handler; };
     const Route routes[] = {
-        {ENebEvent::Menu, 5006, "OnFileExit"},      {ENebEvent::Menu, 6034, "OnFileExit"},
-        {ENebEvent::Menu, 6231, "OnDevSphere"},     {ENebEvent::Menu, 5136, "OnViewZoom"},
-        {ENebEvent::Menu, 6063, "OnBatchGoto"},     {ENebEvent::UpdateUI, 6040, "OnUpdateBatch"},
-        {ENebEvent::ScrollThumbTrack, 6002, "OnSliderObject"}, {ENebEvent::Close, 17, "OnClose"},
-        {ENebEvent::UpdateUI, 6136, "OnUpdateEditOthers"},
+        {ENebEvent::Menu, ENebCmd::FileExit, "OnFileExit"},
+        {ENebEvent::Menu, ENebCmd::FileExitAll, "OnFileExit"},
+        {ENebEvent::Menu, ENebCmd::DevSphere, "OnDevSphere"},
+        {ENebEvent::Menu, ENebCmd::ViewZoomFit, "OnViewZoom"},
+        {ENebEvent::Menu, ENebCmd::BatchGotoPageDown, "OnBatchGoto"},
+        {ENebEvent::UpdateUI, ENebCmd::BatchExportDXF, "OnUpdateBatch"},
+        {ENebEvent::ScrollThumbTrack, ENebCmd::SliderObject, "OnSliderObject"},
+        {ENebEvent::Close, 17, "OnClose"},
+        {ENebEvent::UpdateUI, ENebCmd::EditSample, "OnUpdateEditOthers"},
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.id);
@@ -169,7 +175,7 @@ TEST(NebCommandTable, MenusAndRoutes)
         ASSERT_NE(row, nullptr);
         EXPECT_STREQ(row->handler, route.handler);
     }
-    EXPECT_EQ(FindNebCommand(ENebEvent::Menu, 6224), nullptr);
+    EXPECT_EQ(FindNebCommand(ENebEvent::Menu, ENebCmd::HelpMask + 1), nullptr);
 
     // The pop-up menu repeats Draw > Current selection.
     const std::vector<SMenuRow> all(kNebMenuRows, kNebMenuRows + kNebMenuRowCount);
@@ -181,7 +187,9 @@ TEST(NebCommandTable, MenusAndRoutes)
     for (size_t i = sub + 1; all[i].kind != EMenuRow::End; ++i)
         if (all[i].kind == EMenuRow::Item)
             selection.insert(all[i].id);
-    EXPECT_EQ(selection, (std::set<int>{6213, 6214, 6215, 6216, 6217, 6218, 6219, 6220}));
+    EXPECT_EQ(selection, (std::set<int>{ENebCmd::DrawSelDuplicate, ENebCmd::DrawSelDelete, ENebCmd::DrawSelMoveToFront,
+                                        ENebCmd::DrawSelMoveToBack, ENebCmd::DrawSelCopyto, ENebCmd::DrawSelRescale,
+                                        ENebCmd::DrawSelRotate, ENebCmd::DrawSelProp}));
 }
 
 // Items whose command has no handler leave the menus; empty submenus and menus go with them
@@ -209,11 +217,11 @@ TEST(NebCommandTable, MenusShowOnlyHandledCommands)
     EXPECT_EQ(draw[0].text, 251);
     EXPECT_EQ(draw[1].kind, EMenuRow::Sub);
     EXPECT_EQ(draw[1].text, kNebShapeSubmenuText);
-    EXPECT_EQ(draw[2].id, 6213);
-    EXPECT_EQ(draw[3].id, 6214);
+    EXPECT_EQ(draw[2].id, ENebCmd::DrawSelDuplicate);
+    EXPECT_EQ(draw[3].id, ENebCmd::DrawSelDelete);
     EXPECT_EQ(draw[4].kind, EMenuRow::Separator);
-    EXPECT_EQ(draw[5].id, 6215);
-    EXPECT_EQ(draw[6].id, 6216);
+    EXPECT_EQ(draw[5].id, ENebCmd::DrawSelMoveToFront);
+    EXPECT_EQ(draw[6].id, ENebCmd::DrawSelMoveToBack);
     EXPECT_EQ(draw[7].kind, EMenuRow::End);
 
     // A separator between kept items stays; one before a dropped tail goes.
@@ -252,7 +260,7 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     EXPECT_EQ(bar->GetLabel(wxID_EXIT), "Exit\tCtrl+Q");
     EXPECT_EQ(bar->GetLabel(ENebCmd::FileExitAll), "Exit all\tCtrl+Shift+Q");
     EXPECT_TRUE(bar->FindItem(ENebCmd::FileSetDataRec)->IsCheck());
-    EXPECT_NE(bar->FindItem(6192), nullptr);  // Draw > Point has its command
+    EXPECT_NE(bar->FindItem(ENebCmd::DrawCreatePoint), nullptr);  // Draw > Point has its command
 
     SMenuCount popup;
     Count(frame->m_pShapeMenu, &popup);
@@ -264,8 +272,12 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
 
     // The tools of handled commands and the two controls; the mouse-mode tools are check tools.
     wxToolBar* toolbar = frame->GetToolBar();
-    const int toolIds[] = {5000, 5003, 6006, 6069, 6077, 6079, 6099, 6115, 6131, 6132,
-                           6136, 6151, 6152, 6153, 6154, 6158, 6159, 6160, 6161};
+    const int toolIds[] = {ENebCmd::FileOpen, ENebCmd::FileSave, ENebCmd::FileSetDataRec, ENebCmd::EditAxisSH,
+                           ENebCmd::EditLightEnableOrDisable, ENebCmd::EditPointShowOrHide, ENebCmd::EditEdgeShowOrHide,
+                           ENebCmd::EditSurfShowOrHide, ENebCmd::EditColorSchemeDefault, ENebCmd::EditColorSchemeGray,
+                           ENebCmd::EditSample, ENebCmd::ViewViewingAngleNormal, ENebCmd::ViewViewingAngleX,
+                           ENebCmd::ViewViewingAngleY, ENebCmd::ViewViewingAngleZ, ENebCmd::ViewMouseCodeShift,
+                           ENebCmd::ViewMouseCodeRotate, ENebCmd::ViewMouseCodeClip, ENebCmd::ViewMouseCodeMoveLight};
     size_t tools = 0;
     for (int id : toolIds) {
         EXPECT_EQ(toolbar->FindById(id) != nullptr, count.ids.count(id) == 1) << id;
@@ -300,7 +312,9 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     EXPECT_EQ(frame->m_pObjectName->GetLabel(), "Curve 3");
 
     // Batch items: Load stays on; the rest need a batch, the navigation a place to go.
-    const int load = 6035, merge = 6037, first = 6060, last = 6061, previous = 6064, next = 6065;
+    const int load = ENebCmd::BatchLoad, merge = ENebCmd::BatchMerge, first = ENebCmd::BatchGotoFirst,
+              last = ENebCmd::BatchGotoLast, previous = ENebCmd::BatchGotoPreviousUpOrLeft,
+              next = ENebCmd::BatchGotoNextDownOrRight;
     EXPECT_TRUE(Enabled(frame, load));
     EXPECT_FALSE(Enabled(frame, merge));
     frame->m_vBatch = {"a.stl", "b.stl", "c.stl"};
@@ -318,7 +332,7 @@ TEST_F(WindowMenus, NebMenusToolbarAndBatchRules)
     frame->m_nInputShape = -1;
     const wxString prompt = "Figure 1";
     std::vector<CNEBFrame*> picks;
-    frame->SelectFrame(&prompt, 1, 6003, &picks);  // the window takes part in a selection
+    frame->SelectFrame(&prompt, 1, ENebCmd::FileMerge, &picks);  // the window takes part in a selection
     EXPECT_FALSE(Enabled(frame, first));
     EXPECT_FALSE(Enabled(frame, merge));
     EXPECT_TRUE(Enabled(frame, load));
@@ -342,13 +356,15 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     EXPECT_EQ(count.checks, 22);
     EXPECT_EQ(count.radios, 0);
     // DICOM import is there; no metrology, instrument or developer entries.
-    EXPECT_TRUE(count.ids.count(6013));
-    for (int id : {6127, 6134, 6326, 6371, 6445, 6458, 6462, 6466})
+    EXPECT_TRUE(count.ids.count(EVYCmd::FileImportDICOM));
+    for (int id : {EVYCmd::BatchMetroPS, EVYCmd::BatchMetroPM, EVYCmd::MetroAcqProjector, EVYCmd::MetroVHProjBP,
+                   EVYCmd::OvrinForward1, EVYCmd::OvrinRMS, EVYCmd::DevPacking, EVYCmd::DevMerge})
         EXPECT_FALSE(count.ids.count(id)) << id;
-    EXPECT_EQ(table->GetLabel(6209), "Projective deformation");
-    EXPECT_EQ(table->GetLabel(6064), "Average of batch");
-    EXPECT_EQ(table->FindItem(6170)->GetHelp(), "Press Ctrl + Left or + Right to change color map");
-    EXPECT_EQ(table->FindItem(6146)->GetHelp(), "");
+    EXPECT_EQ(table->GetLabel(EVYCmd::ToolBodyProjDefm), "Projective deformation");
+    EXPECT_EQ(table->GetLabel(EVYCmd::BatchArithAveMinMaxAverageOfBatch), "Average of batch");
+    EXPECT_EQ(table->FindItem(EVYCmd::ViewColorRainbow1)->GetHelp(),
+              "Press Ctrl + Left or + Right to change color map");
+    EXPECT_EQ(table->FindItem(EVYCmd::ViewLog)->GetHelp(), "");
     scratch->Destroy();
 
     // The window shows exactly the items whose command has a handler.
@@ -374,9 +390,9 @@ TEST_F(WindowMenus, VYMenusAndToolbar)
     EXPECT_EQ(toolbar->GetToolsCount(), 21u);
     EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::FileCameraRecord), "Start recording");
     EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::FileCameraSubtraction), "Start subtraction");
-    EXPECT_EQ(toolbar->GetToolShortHelp(6305), "Histogram");
+    EXPECT_EQ(toolbar->GetToolShortHelp(EVYCmd::ToolReportHisto), "Histogram");
     EXPECT_EQ(toolbar->GetToolShortHelp(wxID_OPEN), "Open");
-    EXPECT_EQ(toolbar->GetToolLongHelp(6399), "Volume");
+    EXPECT_EQ(toolbar->GetToolLongHelp(EVYCmd::ThreeDReportVolume), "Volume");
 
     VY().SetLanguage(QOR::LangEnglish);
     EXPECT_EQ(frame->GetMenuBar(), bar);

@@ -39,6 +39,7 @@
 #include "Neb/Dlg_Volume.h"
 #include "Neb/Litho/LithoPanelModel.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NebCommandIds.h"
 #include "Foundation/TempFiles.h"
 #include "ReadReport.h"
 #include "SettingFile.h"
@@ -49,6 +50,7 @@
 #include "VY/Dlg_Nest.h"
 #include "VY/Dlg_Thre.h"
 #include "VY/Panel_CL.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYPreview.h"
 #include "Shape/MeasureTool.h"
 #include "VY/VYFrame.h"
@@ -391,12 +393,12 @@ TEST_F(Translations, TextsMadeFromMenuLabelsShowNoMnemonic)
             }
         EXPECT_GT(checked, 500u);
 
-        wxCommandEvent manual(wxEVT_MENU, 6315);  // Tool > Threshold > Manual
+        wxCommandEvent manual(wxEVT_MENU, EVYCmd::ToolThreManual);  // Tool > Threshold > Manual
         vy->ProcessWindowEvent(manual);
         ASSERT_TRUE(vy->m_pDlgThre);
         EXPECT_EQ(vy->m_pDlgThre->GetTitle(), wxString::FromUTF8(e.threshold));
         vy->CloseDlg_Thre();
-        wxCommandEvent reverse(wxEVT_MENU, 6170);  // Mesh > Reverse, into a new window
+        wxCommandEvent reverse(wxEVT_MENU, ENebCmd::MeshProcReverse);  // Mesh > Reverse, into a new window
         neb->ProcessWindowEvent(reverse);
         ASSERT_EQ(Neb().GetFrameCount(), 2);
         CNEBFrame* result = Neb().GetFramePtr(1);
@@ -439,7 +441,7 @@ TEST_F(Translations, PanelsAndDialogsShowTheirTextsWhole)
             nest.Show();
             CollectCutControls(&nest, name + " 3D nesting", &cut);
         }
-        wxCommandEvent collage(wxEVT_MENU, 6010);
+        wxCommandEvent collage(wxEVT_MENU, EVYCmd::FileCreateCollage);
         vy->ProcessWindowEvent(collage);
         Pump();
         for (CVYFrame* frame : VY().m_lpFrame)
@@ -568,7 +570,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     ASSERT_TRUE(neb);
     CVYFrame* vy = VY().CreateFrame("collage", 0, 0, 0);
     ASSERT_TRUE(vy);
-    wxCommandEvent collage(wxEVT_MENU, 6010);
+    wxCommandEvent collage(wxEVT_MENU, EVYCmd::FileCreateCollage);
     vy->ProcessWindowEvent(collage);
     ASSERT_TRUE(vy->m_pPanelCL);
     Pump();
@@ -610,7 +612,7 @@ TEST_F(Translations, ALanguageSwitchReachesOpenPanelsAndTheLogWindow)
     ASSERT_TRUE(volume->m_NebFile.ReadVolume(voxels, 2, 2, 2, 1, 1, 1));
     volume->m_NebFile.SetSel(0);
     const std::vector<int32_t> volumeMap = volume->m_NebFile.GetInfo(0).volRGBPos;
-    wxCommandEvent colorMap(wxEVT_MENU, 6128);  // Edit > Volume > Color map
+    wxCommandEvent colorMap(wxEVT_MENU, ENebCmd::EditVolumeColorMap);  // Edit > Volume > Color map
     volume->ProcessWindowEvent(colorMap);
     ASSERT_TRUE(volume->m_pDlgVolume);
     Dlg_Volume* volumeDialog = volume->m_pDlgVolume;
@@ -773,7 +775,7 @@ TEST_F(Translations, DialogsOpenAcrossASwitchShowTheirTextsWhole)
     ASSERT_TRUE(vy);
     vy->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 10, 6), QOR::SColor(1, 2, 3), true);
     vy->m_DispMgr.SetSel(0);
-    wxCommandEvent properties(wxEVT_MENU, 6436);
+    wxCommandEvent properties(wxEVT_MENU, EVYCmd::DrawSelProp);
     vy->ProcessWindowEvent(properties);
     ASSERT_TRUE(vy->m_pDlgShape);
     Dlg_Thre::Open(vy);
@@ -847,9 +849,9 @@ TEST_F(Translations, TextsOnceLeftInEnglishSpeakTheLanguageSwitchedTo)
             EXPECT_EQ(dialog.FindWindow(wxID_OK)->GetLabel(), wxString::FromUTF8(e.ok));
         }
         dialogs.clear();
-        wxCommandEvent tiff(wxEVT_MENU, 6026);  // VY File > Export > TIFF (*.tiff)
+        wxCommandEvent tiff(wxEVT_MENU, EVYCmd::FileExportTIFFGray16Bit);  // VY File > Export > TIFF (*.tiff)
         vy->ProcessWindowEvent(tiff);
-        wxCommandEvent stl(wxEVT_MENU, 6029);  // NEB File > Export > STL
+        wxCommandEvent stl(wxEVT_MENU, ENebCmd::FileExportSTL);  // NEB File > Export > STL
         neb->OnFileExport(stl);
         ASSERT_EQ(dialogs.size(), 2u);
         EXPECT_TRUE(dialogs[0].second.StartsWith(wxString::FromUTF8(e.tiffFilter))) << dialogs[0].second;
@@ -1002,7 +1004,7 @@ TEST_F(Translations, PanelsAndDialogsGiveEachControlALetterOfItsOwn)
     }
     CVYFrame* vy = VY().CreateFrame("f", 100, 80, 0);
     ASSERT_TRUE(vy);
-    wxCommandEvent collage(wxEVT_MENU, 6010);
+    wxCommandEvent collage(wxEVT_MENU, EVYCmd::FileCreateCollage);
     vy->ProcessWindowEvent(collage);
     Pump();
     Panel_CL* collagePanel = nullptr;
@@ -1017,7 +1019,7 @@ TEST_F(Translations, PanelsAndDialogsGiveEachControlALetterOfItsOwn)
     ASSERT_TRUE(image);
     image->m_DispMgr.AddRect(QOR::CRect<double>(1, 1, 10, 6), QOR::SColor(1, 2, 3), true);
     image->m_DispMgr.SetSel(0);
-    wxCommandEvent properties(wxEVT_MENU, 6436);
+    wxCommandEvent properties(wxEVT_MENU, EVYCmd::DrawSelProp);
     image->ProcessWindowEvent(properties);
     Dlg_Thre::Open(image);
     Pump();

@@ -572,36 +572,36 @@ TEST_F(VYAcq, SerialDeviceCommandsSendTheirTexts)
         int lastCOM;
     };
     const SCase cases[] = {
-        {6336, "1 3.125 10", "+X,3200\r", "", 1},
-        {6336, "7 3.125 -50.3", "-X,16096\r", "", 7},
-        {6336, "1 3.125 0.001", "", "", 1},
-        {6336, "1 0 10", "", "Wrong parameters", 1},
-        {6336, "1 3.125", "", "Wrong parameters", 1},
-        {6337, "2 10", "MOVR 10.000000\r", "", 2},
-        {6338, "1 50.9", ":999AB\r\n", "", 1},
-        {6338, "1 37", "", "Wrong parameters", 1},
-        {6338, "1 60", "", "Wrong parameters", 1},
-        {6339, "8", "i0\r", "", 8},
-        {6339, "8 0", "i1\rol\rwr,0.000\r", "", 8},
-        {6339, "3 1 10", "i1\rcl\rwr,10.000\r", "", 3},
-        {6339, "3 0 150.5", "", "Wrong parameters", 1},
-        {6339, "3 0 -10.5", "", "Wrong parameters", 1},
-        {6339, "3 1 -0.5", "", "Wrong parameters", 1},
-        {6341, "8 -1", "switch=0\r", "", 8},
-        {6341, "1 50", "Q=817\r", "", 1},
-        {6341, "1 100.5", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCLinearZL, "1 3.125 10", "+X,3200\r", "", 1},
+        {EVYCmd::MetroDCLinearZL, "7 3.125 -50.3", "-X,16096\r", "", 7},
+        {EVYCmd::MetroDCLinearZL, "1 3.125 0.001", "", "", 1},
+        {EVYCmd::MetroDCLinearZL, "1 0 10", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCLinearZL, "1 3.125", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCRotaryNM, "2 10", "MOVR 10.000000\r", "", 2},
+        {EVYCmd::MetroDCPiezoBJ, "1 50.9", ":999AB\r\n", "", 1},
+        {EVYCmd::MetroDCPiezoBJ, "1 37", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoBJ, "1 60", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoPJ, "8", "i0\r", "", 8},
+        {EVYCmd::MetroDCPiezoPJ, "8 0", "i1\rol\rwr,0.000\r", "", 8},
+        {EVYCmd::MetroDCPiezoPJ, "3 1 10", "i1\rcl\rwr,10.000\r", "", 3},
+        {EVYCmd::MetroDCPiezoPJ, "3 0 150.5", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoPJ, "3 0 -10.5", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoPJ, "3 1 -0.5", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCFianium, "8 -1", "switch=0\r", "", 8},
+        {EVYCmd::MetroDCFianium, "1 50", "Q=817\r", "", 1},
+        {EVYCmd::MetroDCFianium, "1 100.5", "", "Wrong parameters", 1},
         // Numbers that are no finite value of the device's range never reach it.
-        {6337, "1 nan", "", "Wrong parameters", 1},
-        {6337, "1 inf", "", "Wrong parameters", 1},
-        {6337, "1 -1e308", "", "Wrong parameters", 1},
-        {6337, "1", "MOVR 0.000000\r", "", 1},  // a missing angle reads as 0
-        {6337, "4 -720", "MOVR -720.000000\r", "", 4},
-        {6339, "1 1 inf", "", "Wrong parameters", 1},
-        {6339, "1 1 nan", "", "Wrong parameters", 1},
-        {6339, "1 1 1e308", "", "Wrong parameters", 1},
-        {6339, "1 0 nan", "", "Wrong parameters", 1},
-        {6341, "1 nan", "", "Wrong parameters", 1},
-        {6341, "1 -inf", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCRotaryNM, "1 nan", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCRotaryNM, "1 inf", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCRotaryNM, "1 -1e308", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCRotaryNM, "1", "MOVR 0.000000\r", "", 1},  // a missing angle reads as 0
+        {EVYCmd::MetroDCRotaryNM, "4 -720", "MOVR -720.000000\r", "", 4},
+        {EVYCmd::MetroDCPiezoPJ, "1 1 inf", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoPJ, "1 1 nan", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoPJ, "1 1 1e308", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCPiezoPJ, "1 0 nan", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCFianium, "1 nan", "", "Wrong parameters", 1},
+        {EVYCmd::MetroDCFianium, "1 -inf", "", "Wrong parameters", 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " to " + std::to_string(c.id));
@@ -752,32 +752,32 @@ TEST_F(VYAcq, AcquisitionCommandsCheckOpenAndFillTheRecord)
         const char* sent;
     };
     const SCase cases[] = {
-        {6327, "1 3.125 3 10", true, "", 3, 3, ""},
-        {6327, "1 3.125 3 -5.3", true, "", 3, 3, ""},
-        {6327, "1 3.125 0 10", true, "Wrong parameters", 0, 0, ""},
-        {6327, "1 3.125 3 0.001", true, "Wrong parameters", 0, 0, ""},
-        {6327, "1 3.125 3 10", false, "", 0, 0, ""},  // cancelled: the port is closed again
-        {6328, "2 4 -4.5", true, "", 4, 4, ""},
-        {6329, "1 3 38 5", true, "", 7, 3, ""},
-        {6329, "1 3 38 15", true, "Wrong parameters", 0, 0, ""},  // the last step would be 68 V
-        {6329, "1 3 37 1", true, "Wrong parameters", 0, 0, ""},
-        {6330, "1 0 3 -20 10", true, "Wrong parameters", 0, 0, ""},
-        {6330, "1 1 3 -2 10", true, "Wrong parameters", 0, 0, ""},
-        {6330, "1 0 3 -2 10", true, "", 6, 3, "i1\rol\r"},
-        {6331, "1 30 1", true, "Wrong parameters", 0, 0, ""},
-        {6331, "4 -1 1", true, "Wrong parameters", 0, 0, ""},
-        {6332, "9 4 1000 50", true, "Wrong parameters", 0, 0, ""},
-        {6332, "0 4 1000 50", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqLinearZL, "1 3.125 3 10", true, "", 3, 3, ""},
+        {EVYCmd::MetroAcqLinearZL, "1 3.125 3 -5.3", true, "", 3, 3, ""},
+        {EVYCmd::MetroAcqLinearZL, "1 3.125 0 10", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqLinearZL, "1 3.125 3 0.001", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqLinearZL, "1 3.125 3 10", false, "", 0, 0, ""},  // cancelled: the port is closed again
+        {EVYCmd::MetroAcqRotaryNM, "2 4 -4.5", true, "", 4, 4, ""},
+        {EVYCmd::MetroAcqPiezoBJ, "1 3 38 5", true, "", 7, 3, ""},
+        {EVYCmd::MetroAcqPiezoBJ, "1 3 38 15", true, "Wrong parameters", 0, 0, ""},  // the last step would be 68 V
+        {EVYCmd::MetroAcqPiezoBJ, "1 3 37 1", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoPJ, "1 0 3 -20 10", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoPJ, "1 1 3 -2 10", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoPJ, "1 0 3 -2 10", true, "", 6, 3, "i1\rol\r"},
+        {EVYCmd::MetroAcqPiezoTL, "1 30 1", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoTL, "4 -1 1", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqAOTF, "9 4 1000 50", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqAOTF, "0 4 1000 50", true, "Wrong parameters", 0, 0, ""},
         // Angles, voltages and positions that are no finite value of the device's range (at the
         // first step or the last) are refused before the port opens or anything is sent.
-        {6328, "2 4 nan", true, "Wrong parameters", 0, 0, ""},
-        {6328, "2 4 inf", true, "Wrong parameters", 0, 0, ""},
-        {6330, "1 0 3 140 10", true, "Wrong parameters", 0, 0, ""},  // the last step would be 160 V
-        {6330, "1 1 3 0 inf", true, "Wrong parameters", 0, 0, ""},
-        {6330, "1 1 3 inf 1", true, "Wrong parameters", 0, 0, ""},
-        {6331, "4 inf 1", true, "Wrong parameters", 0, 0, ""},
-        {6331, "4 30 inf", true, "Wrong parameters", 0, 0, ""},
-        {6331, "2147483647 0 3e38", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqRotaryNM, "2 4 nan", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqRotaryNM, "2 4 inf", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoPJ, "1 0 3 140 10", true, "Wrong parameters", 0, 0, ""},  // the last step would be 160 V
+        {EVYCmd::MetroAcqPiezoPJ, "1 1 3 0 inf", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoPJ, "1 1 3 inf 1", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoTL, "4 inf 1", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoTL, "4 30 inf", true, "Wrong parameters", 0, 0, ""},
+        {EVYCmd::MetroAcqPiezoTL, "2147483647 0 3e38", true, "Wrong parameters", 0, 0, ""},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " to " + std::to_string(c.id));

@@ -117,15 +117,15 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
     QOR::Test::WriteBytes(src.WPath("notes.txt"), "text");
 
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
-    EXPECT_FALSE(frame->IsCommandEnabled(6100));  // an empty batch
-    EXPECT_TRUE(frame->IsCommandEnabled(6052));
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::BatchExportPNG));  // an empty batch
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::BatchLoadFolder));
     m_Folders.push_back(wxString(src.path.wstring()));
     m_ChoiceAnswers.push_back(0);
     EXPECT_EQ(Run(frame, EVYCmd::BatchLoadFolder), nullptr);  // the empty window takes the batch
     ASSERT_EQ(frame->m_ImgBatch.GetCount(), 3);
     EXPECT_TRUE(frame->m_ImgBatch.GetAt(0).EndsWith("B.PNG"));
     EXPECT_EQ(frame->m_FltImg.Width(), 6);
-    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::BatchExportPNG));
 
     // An unsaved edit of the shown entry, and entry 1 selected.
     frame->m_ImgBatch.SetSel(1);
@@ -161,10 +161,10 @@ TEST_F(VYBatchWindow, LoadFolderExportKeepsTheWindowsWorkAndFollowsTheEnablingRu
 
     // A pending shape input disables the menu; a cancelled folder question writes nothing.
     QOR::CRect<int> unused;
-    EXPECT_FALSE(frame->CreateRect(6202, "x", &unused, true));
-    EXPECT_FALSE(frame->IsCommandEnabled(6100));
+    EXPECT_FALSE(frame->CreateRect(EVYCmd::ToolBodyCrop, "x", &unused, true));
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::BatchExportPNG));
     frame->EndCreateShape();
-    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::BatchExportPNG));
     m_Answers.push_back(wxYES);  // a separate folder, but the chooser is cancelled
     Run(frame, EVYCmd::BatchExportFLT);
     EXPECT_FALSE(fs::exists(out.Path("a.flt")));
@@ -201,9 +201,11 @@ TEST_F(VYBatchWindow, EntriesAndDroppedPicturesOfferTheirFilesNameInTheirFolder)
         wxString folder;
     };
     const Case cases[] = {
-        {batch, wxID_SAVE, "img_000.flt", picturesFolder},  {batch, 6025, "img_000.tif", picturesFolder},
-        {opened, wxID_SAVE, "img_010.flt", otherFolder},    {dropped, wxID_SAVE, "img_010.flt", otherFolder},
-        {dropped, 6025, "img_010.tif", otherFolder},
+        {batch, wxID_SAVE, "img_000.flt", picturesFolder},
+        {batch, EVYCmd::FileExportTIFFRGB24Bit, "img_000.tif", picturesFolder},
+        {opened, wxID_SAVE, "img_010.flt", otherFolder},
+        {dropped, wxID_SAVE, "img_010.flt", otherFolder},
+        {dropped, EVYCmd::FileExportTIFFRGB24Bit, "img_010.tif", otherFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offered);
@@ -540,12 +542,12 @@ TEST_F(VYBatchWindow, BodyGeometryJoinsAndTheThreeDImage)
     small->UpdateDisp(true, 1);
     MenuCommand(frame, EVYCmd::BatchBodyInsert);
     Pump();
-    EXPECT_FALSE(frame->IsCommandEnabled(6100));
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::BatchExportPNG));
     VY().SelectFrame(small);
     m_Texts.push_back("8 0 0");  // right-bottom
     ExportTo(out.path);
     Pump();
-    EXPECT_TRUE(frame->IsCommandEnabled(6100));
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::BatchExportPNG));
     EXPECT_EQ(ReadFlt(out.Path("a.flt")), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 200}));
 
     // Resize by half scales a shape entry's shapes with its image.

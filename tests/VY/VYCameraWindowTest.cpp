@@ -131,7 +131,7 @@ TEST_F(VYCameraWindow, NoDeviceKeepsTheWindow)
     EXPECT_EQ(f->m_ImgBatch.GetCount(), 1);
     EXPECT_EQ(f->GetTitle(), "batch");
     EXPECT_FALSE(f->IsCamThreadAlive());
-    EXPECT_FALSE(f->IsCommandEnabled(6040));  // the other camera commands wait for a thread
+    EXPECT_FALSE(f->IsCommandEnabled(EVYCmd::FileCameraSingle));  // the other camera commands wait for a thread
 }
 
 TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
@@ -151,7 +151,7 @@ TEST_F(VYCameraWindow, LiveFramesShotsRecordingAndSeries)
     EXPECT_EQ(m_Choices.back().first, "Select a camera");
     EXPECT_EQ(f->GetTitle(), "Camera");
     EXPECT_EQ(f->m_ImgBatch.GetCount(), 0);
-    EXPECT_TRUE(f->IsCommandEnabled(6040));
+    EXPECT_TRUE(f->IsCommandEnabled(EVYCmd::FileCameraSingle));
 
     // The first frame resets the view, later ones keep it; the rate text comes after a second.
     ASSERT_TRUE(PumpUntil([&] { return !f->m_FltImg.IsEmpty(); }));
@@ -291,7 +291,7 @@ TEST_F(VYCameraWindow, FaceDetectionSwitchesTheDemo)
     if (!oldData)
         unsetenv("XDG_DATA_HOME");
     auto label = [f] {
-        wxUpdateUIEvent query(6049);
+        wxUpdateUIEvent query(EVYCmd::FileCameraFace);
         query.SetEventObject(f);
         f->ProcessWindowEventLocally(query);
         return query.GetText();
@@ -386,8 +386,8 @@ std::vector<unsigned char> CamWinSquare(int w, int h, double x0, double y0, doub
 
 }  // namespace
 
-// The instrument menu on a live camera: strain measurement switched on and off (6453) with its
-// label, the reference taken (6454) only while it runs, and the continuous recording (6455)
+// The instrument menu on a live camera: strain measurement switched on and off (OvrinDSMOnoff) with its
+// label, the reference taken (OvrinDSMZero) only while it runs, and the continuous recording (OvrinConRecord)
 // filling the acquisition record after the companion-program reminder.
 TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
 {
@@ -400,7 +400,7 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     CFakeCamInstall fake(bus);
     CVYFrame* f = VY().CreateFrame("w", 0, 0, 0);
     auto label = [f] {
-        wxUpdateUIEvent update(6453);
+        wxUpdateUIEvent update(EVYCmd::OvrinDSMOnoff);
         f->OnUpdateOvrinDSMOnoff(update);
         return update.GetText();
     };
@@ -411,15 +411,15 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
     const size_t boxes = m_Boxes.size();
     MenuCommand(f, EVYCmd::OvrinDSMZero);
     EXPECT_EQ(m_Boxes.size(), boxes);
-    EXPECT_FALSE(f->IsCommandEnabled(6454));
+    EXPECT_FALSE(f->IsCommandEnabled(EVYCmd::OvrinDSMZero));
     EXPECT_EQ(label(), "Start");
 
     MenuCommand(f, EVYCmd::FileCameraOnoff);
     ASSERT_TRUE(f->IsCamThreadAlive());
-    EXPECT_FALSE(f->IsCommandEnabled(6454));
+    EXPECT_FALSE(f->IsCommandEnabled(EVYCmd::OvrinDSMZero));
     MenuCommand(f, EVYCmd::OvrinDSMOnoff);
     EXPECT_EQ(label(), "Stop");
-    EXPECT_TRUE(f->IsCommandEnabled(6454));
+    EXPECT_TRUE(f->IsCommandEnabled(EVYCmd::OvrinDSMZero));
     auto strain = [f](double* values) {
         wxCriticalSectionLocker lock(f->m_CamLock);
         QOR::CLine2D<double> sides[4];
@@ -445,7 +445,7 @@ TEST_F(VYCameraWindow, StrainMeasurementAndContinuousRecording)
         EXPECT_NEAR(v, 0.0, 1.0);  // parts per million of an unchanged square
     MenuCommand(f, EVYCmd::OvrinDSMOnoff);
     EXPECT_EQ(label(), "Start");
-    EXPECT_FALSE(f->IsCommandEnabled(6454));
+    EXPECT_FALSE(f->IsCommandEnabled(EVYCmd::OvrinDSMZero));
 
     // Continuous recording: "No" stops the reminder; wrong answers send nothing.
     const int oldPort = SetQuillPort(1);  // nothing listens there: the voltage fails at once

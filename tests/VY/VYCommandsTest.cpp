@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VY/VYCommandIds.h"
 #include "VY/VYCommands.h"
 #include "VY/VYMenus.h"
 
@@ -23,11 +24,11 @@ TEST(VYCommands, EveryIdRoutesToOneHandler)
         EXPECT_LE(updates, 1) << id;
     }
     // Two ids of one handler; the handler reads the id.
-    EXPECT_EQ(FindVYCommand(5006)->handler, FindVYCommand(6050)->handler);
-    EXPECT_STREQ(FindVYCommand(6435)->name, "OnDrawSelRotate");
-    EXPECT_EQ(FindVYCommand(6462 - 1), nullptr);
-    EXPECT_EQ(VYMenuText(6435), 537);
-    EXPECT_EQ(VYMenuText(6462), -1);
+    EXPECT_EQ(FindVYCommand(EVYCmd::FileExit)->handler, FindVYCommand(EVYCmd::FileExitAll)->handler);
+    EXPECT_STREQ(FindVYCommand(EVYCmd::DrawSelRotate)->name, "OnDrawSelRotate");
+    EXPECT_EQ(FindVYCommand(EVYCmd::DevPacking - 1), nullptr);
+    EXPECT_EQ(VYMenuText(EVYCmd::DrawSelRotate), 537);
+    EXPECT_EQ(VYMenuText(EVYCmd::DevPacking), -1);
 }
 
 TEST(VYCommands, MenusHoldOnlyHandledCommands)

@@ -226,11 +226,11 @@ TEST_F(VYCreate, MultiFrequencyWindowFunctionsSphere)
 TEST_F(VYCreate, MandelbrotAndZoom)
 {
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
-    EXPECT_FALSE(frame->IsCommandEnabled(6008));
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::FileCreateZoominMande));
     MenuCommand(frame, EVYCmd::FileCreateMande);
     ASSERT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(768, 576));
     EXPECT_EQ(frame->GetTitle(), "Mandelbrot");
-    EXPECT_TRUE(frame->IsCommandEnabled(6008));
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::FileCreateZoominMande));
     // The counts equal a direct escape-time loop.
     for (int y : {0, 100, 288, 400})
         for (int x : {0, 300, 500, 700}) {
@@ -261,7 +261,7 @@ TEST_F(VYCreate, ZoomMapsTheDrawnRectangleThroughTheImageSize)
     prompts.colour = [](const wxString&, const wxColour&) { return wxColour(255, 0, 0); };
     SetVYPromptHandlers(prompts);
     MenuCommand(frame, EVYCmd::FileCreateZoominMande);
-    EXPECT_FALSE(frame->IsCommandEnabled(6008));  // while the rectangle is pending
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::FileCreateZoominMande));  // while the rectangle is pending
     const QOR::CRect<int> rc = frame->m_pView->m_View.rcImage;
     const float s = frame->m_pView->m_View.fScale;
     auto at = [&](double x, double y) { return wxPoint(rc.left + int(x * s + 0.5), rc.top + int(y * s + 0.5)); };
@@ -276,5 +276,5 @@ TEST_F(VYCreate, ZoomMapsTheDrawnRectangleThroughTheImageSize)
     EXPECT_NEAR(zoom->m_dMandeLeft, -2.05 + 2.75 / 2, 0.02);
     EXPECT_NEAR(zoom->m_dMandeRight, 0.7, 0.02);
     EXPECT_NEAR(zoom->m_dMandeBottom, 1.3, 0.02);
-    EXPECT_TRUE(zoom->IsCommandEnabled(6008));
+    EXPECT_TRUE(zoom->IsCommandEnabled(EVYCmd::FileCreateZoominMande));
 }

@@ -102,20 +102,20 @@ TEST_F(VYDraw, EachShapeKindDrawnWithTheMouse)
     auto is = [](auto* typed) { return typed != nullptr; };
     (void)is;
     const Case cases[] = {
-        {6406, {{30, 40}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CPtDisp*>(s) != nullptr; }},
-        {6407, {{10, 10}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CLineDisp*>(s) != nullptr; }},
-        {6408, {{10, 10}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CLineDisp*>(s) != nullptr; }},
-        {6409, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CRectDisp*>(s) != nullptr; }},
-        {6410, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CRectRotDisp*>(s) != nullptr; }},
-        {6411, {{100, 100}, {150, 100}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CFanDisp*>(s) != nullptr; }},
-        {6412, {{100, 100}, {130, 100}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CCircleDisp*>(s) != nullptr; }},
-        {6413, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CEllipseDisp*>(s) != nullptr; }},
-        {6414, {{10, 10}, {100, 10}, {100, 100}}, true, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CPolyDisp*>(s) != nullptr; }},
-        {6415, {{10, 10}, {100, 10}, {100, 100}}, true, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CPolyDisp*>(s) != nullptr; }},
-        {6417, {{10, 10}, {50, 80}, {100, 20}}, true, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CNCSplDisp*>(s) != nullptr; }},
-        {6419, {{10, 10}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CRuler*>(s) != nullptr; }},
-        {6420, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CGridRuler*>(s) != nullptr; }},
-        {6421, {{100, 100}, {150, 100}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CProtractor*>(s) != nullptr; }},
+        {EVYCmd::DrawCreatePoint, {{30, 40}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CPtDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateLine, {{10, 10}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CLineDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateArrow, {{10, 10}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CLineDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateRectangle, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CRectDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateRotatingRect, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CRectRotDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateFan, {{100, 100}, {150, 100}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CFanDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateCircle, {{100, 100}, {130, 100}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CCircleDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateEllipse, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CEllipseDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreatePolygon, {{10, 10}, {100, 10}, {100, 100}}, true, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CPolyDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreatePolyLine, {{10, 10}, {100, 10}, {100, 100}}, true, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CPolyDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateSpline, {{10, 10}, {50, 80}, {100, 20}}, true, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CNCSplDisp*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateRuler, {{10, 10}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CRuler*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateGridRuler, {{10, 20}, {110, 70}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CGridRuler*>(s) != nullptr; }},
+        {EVYCmd::DrawCreateProtractor, {{100, 100}, {150, 100}, {100, 50}}, false, [](const QOR::CShape* s) { return dynamic_cast<const QOR::CProtractor*>(s) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -141,7 +141,7 @@ TEST_F(VYDraw, EachShapeKindDrawnWithTheMouse)
 
     // A cancelled colour leaves no shape and no green input.
     m_Colour = wxColour();
-    Draw(frame, 6407, {{10, 10}, {50, 50}});
+    Draw(frame, EVYCmd::DrawCreateLine, {{10, 10}, {50, 50}});
     EXPECT_EQ(frame->m_DispMgr.GetCount(), before + 1);
 }
 
@@ -168,11 +168,11 @@ TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
         std::vector<CPt2D<double>> clicks;   // drawn before Escape (picture = canvas here)
     };
     const Case cases[] = {
-        {"batch plane based on points, nothing drawn", 6126, {}},
-        {"batch plane based on points, two vertices", 6126, {{10, 10}, {100, 10}}},
-        {"polygon, one vertex", 6414, {{50, 50}}},
-        {"spline, two points", 6417, {{10, 10}, {50, 80}}},
-        {"line, nothing drawn", 6407, {}},
+        {"batch plane based on points, nothing drawn", EVYCmd::BatchFitPlaneBasedOnPoints, {}},
+        {"batch plane based on points, two vertices", EVYCmd::BatchFitPlaneBasedOnPoints, {{10, 10}, {100, 10}}},
+        {"polygon, one vertex", EVYCmd::DrawCreatePolygon, {{50, 50}}},
+        {"spline, two points", EVYCmd::DrawCreateSpline, {{10, 10}, {50, 80}}},
+        {"line, nothing drawn", EVYCmd::DrawCreateLine, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +181,7 @@ TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
         MenuCommand(frame, c.id);
         ASSERT_TRUE(frame->m_Input.IsPending());
         EXPECT_FALSE(view->m_strMessage.empty());
-        EXPECT_FALSE(enabled(6414));
+        EXPECT_FALSE(enabled(EVYCmd::DrawCreatePolygon));
         for (const CPt2D<double>& p : c.clicks) {
             MouseMove(view, at(p.x, p.y));
             Click(view, at(p.x, p.y));
@@ -191,7 +191,7 @@ TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
         EXPECT_FALSE(frame->m_Input.IsPending());
         EXPECT_TRUE(view->m_strMessage.empty());
         EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
-        EXPECT_TRUE(enabled(6414));
+        EXPECT_TRUE(enabled(EVYCmd::DrawCreatePolygon));
         EXPECT_EQ(m_Boxes.size(), boxes);          // the plane fit asks nothing
         EXPECT_EQ(m_ColourAsked, asked);           // the drawing commands ask for no colour
     }
@@ -207,7 +207,7 @@ TEST_F(VYDraw, EscapeEndsAShapeInputWithoutItsCommand)
     EXPECT_FALSE(VY().IsSelecting());
     EXPECT_FALSE(frame->m_Input.IsPending());
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
-    EXPECT_TRUE(enabled(6414));
+    EXPECT_TRUE(enabled(EVYCmd::DrawCreatePolygon));
 
     // A line finished with the mouse has queued its command: Escape leaves it, the command runs.
     MenuCommand(frame, EVYCmd::DrawCreateLine);
@@ -286,12 +286,12 @@ TEST_F(VYDraw, SelectionCommands)
 
     // Deleting a shape before a pending input keeps the input on its shape.
     QOR::CLine2D<double> line;
-    frame->CreateLine(6407, "l", &line, true);
+    frame->CreateLine(EVYCmd::DrawCreateLine, "l", &line, true);
     ASSERT_EQ(frame->m_Input.Index(), 2);
     frame->m_DispMgr.SetSel(0);
     MenuCommand(frame, EVYCmd::DrawSelDelete);
     EXPECT_EQ(frame->m_Input.Index(), 1);
-    EXPECT_TRUE(frame->m_Input.Matches(frame->m_DispMgr, CVYShapeInput::Line, 6407));
+    EXPECT_TRUE(frame->m_Input.Matches(frame->m_DispMgr, CVYShapeInput::Line, EVYCmd::DrawCreateLine));
     frame->m_DispMgr.SetSel(1);
     MenuCommand(frame, EVYCmd::DrawSelDelete);
     EXPECT_FALSE(frame->m_Input.IsPending());
@@ -337,7 +337,7 @@ TEST_F(VYDraw, GroupDeleteDataAndImage)
     EXPECT_TRUE(m_pLog->Has(wxLOG_Message, "rcr\t50\t50\t40\t10\t0\t4"));
 
     // Group: a rectangle around the first three shapes.
-    Draw(frame, 6437, {{4, 4}, {100, 100}});
+    Draw(frame, EVYCmd::DrawGroup, {{4, 4}, {100, 100}});
     ASSERT_EQ(frame->m_DispMgr.GetCount(), 2);
     EXPECT_NE(dynamic_cast<QOR::CGroupDisp*>(frame->m_DispMgr.GetPtr(1)), nullptr);
     EXPECT_EQ(frame->m_DispMgr.GetSel(), 1);

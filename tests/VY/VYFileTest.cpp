@@ -439,8 +439,14 @@ TEST_F(VYFile, ExportsReadBack)
     frame->UpdateDisp(true, 1);
     struct Case { int id; const char* typed; const char* written; };
     const Case pictures[] = {
-        {6017, "a.bmp", "a.bmp"}, {6021, "b.jpeg", "b.jpg"}, {6022, "c.png", "c.png"}, {6025, "d.tif", "d.tif"},
-        {6025, "d2.tiff", "d2.tiff"}, {6025, "d3.png", "d3.tif"}, {6027, "e.xpm", "e.xpm"}, {6018, "f.ico", "f.ico"},
+        {EVYCmd::FileExportBMP, "a.bmp", "a.bmp"},
+        {EVYCmd::FileExportJPEG, "b.jpeg", "b.jpg"},
+        {EVYCmd::FileExportPNG, "c.png", "c.png"},
+        {EVYCmd::FileExportTIFFRGB24Bit, "d.tif", "d.tif"},
+        {EVYCmd::FileExportTIFFRGB24Bit, "d2.tiff", "d2.tiff"},
+        {EVYCmd::FileExportTIFFRGB24Bit, "d3.png", "d3.tif"},
+        {EVYCmd::FileExportXPM, "e.xpm", "e.xpm"},
+        {EVYCmd::FileExportICO, "f.ico", "f.ico"},
     };
     for (const Case& c : pictures) {
         SCOPED_TRACE(c.id);
@@ -457,9 +463,10 @@ TEST_F(VYFile, ExportsReadBack)
     EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 8);
 
     const Case numbers[] = {
-        {6026, "g.tiff", "g.tiff"}, {6026, "g2.tif", "g2.tif"}, {6026, "g3.png", "g3.tiff"},
-        {6030, "i.u8", "i.u8"}, {6033, "j.s16", "j.s16"},
-        {6036, "k.dbl", "k.dbl"}, {6034, "l.u32", "l.u32"},
+        {EVYCmd::FileExportTIFFGray16Bit, "g.tiff", "g.tiff"},  {EVYCmd::FileExportTIFFGray16Bit, "g2.tif", "g2.tif"},
+        {EVYCmd::FileExportTIFFGray16Bit, "g3.png", "g3.tiff"}, {EVYCmd::FileExport1ByteUnsignedU8, "i.u8", "i.u8"},
+        {EVYCmd::FileExport2ByteSignedS16, "j.s16", "j.s16"},   {EVYCmd::FileExport8ByteFloatDbl, "k.dbl", "k.dbl"},
+        {EVYCmd::FileExport4ByteUnsignedU32, "l.u32", "l.u32"},
     };
     for (const Case& c : numbers) {
         SCOPED_TRACE(c.id);
@@ -504,8 +511,10 @@ TEST_F(VYFile, ExportsReadBack)
     m_Files = {P("m.png")};
     MenuCommand(frame, EVYCmd::FileExportPNG);
     EXPECT_TRUE(std::filesystem::exists(m_Folder.Path("m.shp")));
-    const Case drawings[] = {{6019, "n.dxf", "n.dxf"}, {6020, "o.eps", "o.eps"}, {6024, "p.svg", "p.svg"},
-                             {6023, "q.stl", "q.stl"}};
+    const Case drawings[] = {{EVYCmd::FileExportDXF, "n.dxf", "n.dxf"},
+                             {EVYCmd::FileExportEPS, "o.eps", "o.eps"},
+                             {EVYCmd::FileExportSVG, "p.svg", "p.svg"},
+                             {EVYCmd::FileExportSTL, "q.stl", "q.stl"}};
     for (const Case& c : drawings) {
         SCOPED_TRACE(c.id);
         m_Files = {P(c.typed)};
@@ -543,8 +552,12 @@ TEST_F(VYFile, OfferedNamesAndTheSupportedFormats)
     CVYFrame* titled = VY().CreateFrame("pic", 10, 8, 0);
     struct Case { CVYFrame* frame; int id; const char* offered; };
     const Case cases[] = {
-        {untitled, wxID_SAVE, ""}, {drawing, wxID_SAVE, ""}, {untitled, 6022, ""}, {drawing, 6024, ""},
-        {titled, wxID_SAVE, "pic.flt"}, {titled, 6022, "pic.png"},
+        {untitled, wxID_SAVE, ""},
+        {drawing, wxID_SAVE, ""},
+        {untitled, EVYCmd::FileExportPNG, ""},
+        {drawing, EVYCmd::FileExportSVG, ""},
+        {titled, wxID_SAVE, "pic.flt"},
+        {titled, EVYCmd::FileExportPNG, "pic.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -604,7 +617,7 @@ TEST_F(VYFile, ViewCommands)
     MenuCommand(frame, EVYCmd::ViewGotoPageDown);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
     EXPECT_EQ(frame->GetImageSize(), QOR::CSize2D<int>(8, 5));
-    EXPECT_FALSE(frame->IsCommandEnabled(6182));
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::ViewGotoNextDownOrRight));
     // The arrow keys on the canvas step when no shape is selected.
     PressKey(frame->m_pView, WXK_LEFT, wxMOD_NONE);
     Pump();

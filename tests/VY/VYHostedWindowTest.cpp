@@ -123,17 +123,18 @@ TEST_F(VYHostedWindow, HostedPanelsAndDialogsKeepTheirButtonsThroughTheUpdatePas
         for (size_t i = 0; i < bar->GetMenuCount(); ++i)
             bar->GetMenu(i)->UpdateUI(f->GetEventHandler());
         const bool hasImage = f == image;
-        EXPECT_EQ(bar->FindItem(6236)->IsEnabled(), hasImage);  // Tool > Data > Clamp
-        EXPECT_EQ(f->GetToolBar()->GetToolEnabled(6236), hasImage);
+        EXPECT_EQ(bar->FindItem(EVYCmd::ToolDataClamp)->IsEnabled(), hasImage);  // Tool > Data > Clamp
+        EXPECT_EQ(f->GetToolBar()->GetToolEnabled(EVYCmd::ToolDataClamp), hasImage);
     }
     empty->Close(true);
 
     // The modal dialogs: both buttons work while the dialog's loop runs; Ok closes it too.
     struct SModal { const char* name; int command; int press; };
     const SModal modal[] = {
-        {"gamma", 6238, wxID_CANCEL},      {"Wiener", 6269, wxID_CANCEL}, {"rotation", 6208, wxID_CANCEL},
-        {"nesting", 6442, wxID_CANCEL},    {"toolpath", 6443, wxID_CANCEL}, {"raw import", 6015, wxID_CANCEL},
-        {"gamma Ok", 6238, wxID_OK},
+        {"gamma", EVYCmd::ToolDataGamma, wxID_CANCEL},     {"Wiener", EVYCmd::ToolFilterWiener, wxID_CANCEL},
+        {"rotation", EVYCmd::ToolBodyRotate, wxID_CANCEL}, {"nesting", EVYCmd::DrawNesting, wxID_CANCEL},
+        {"toolpath", EVYCmd::DrawToolpath, wxID_CANCEL},   {"raw import", EVYCmd::FileImportRAW, wxID_CANCEL},
+        {"gamma Ok", EVYCmd::ToolDataGamma, wxID_OK},
     };
     for (const SModal& m : modal) {
         SCOPED_TRACE(m.name);

@@ -8,6 +8,7 @@
 #include "Foundation/ColorTable.h"
 #include "Shape/DispMgr.h"
 #include "Shape/ShapeBase.h"
+#include "VY/VYCommandIds.h"
 #include "VY/VYLogic.h"
 
 using QOR::CPt2D;
@@ -109,20 +110,20 @@ TEST(VYLogic, ShapeInputStateMachine)
     mgr.SetCanvSize(640, 480);
     CVYShapeInput input;
     EXPECT_FALSE(input.IsPending());
-    const int point = input.Start(&mgr, nullptr, CVYShapeInput::Point, 6406, true);
+    const int point = input.Start(&mgr, nullptr, CVYShapeInput::Point, EVYCmd::DrawCreatePoint, true);
     EXPECT_EQ(point, 0);
-    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Point, 6406));
+    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Point, EVYCmd::DrawCreatePoint));
     // Another command or kind does not receive the pending shape.
-    EXPECT_FALSE(input.Matches(mgr, CVYShapeInput::Point, 6243));
-    EXPECT_FALSE(input.Matches(mgr, CVYShapeInput::Line, 6406));
+    EXPECT_FALSE(input.Matches(mgr, CVYShapeInput::Point, EVYCmd::ToolDataPixel));
+    EXPECT_FALSE(input.Matches(mgr, CVYShapeInput::Line, EVYCmd::DrawCreatePoint));
 
     // A new input replaces the pending one: no leftover input shape.
-    input.Start(&mgr, nullptr, CVYShapeInput::Line, 6407, true);
+    input.Start(&mgr, nullptr, CVYShapeInput::Line, EVYCmd::DrawCreateLine, true);
     EXPECT_EQ(mgr.GetCount(), 1);
-    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Line, 6407));
+    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Line, EVYCmd::DrawCreateLine));
 
     // A kept input shape stays when the input ends.
-    input.Start(&mgr, nullptr, CVYShapeInput::Rect, 6409, false);
+    input.Start(&mgr, nullptr, CVYShapeInput::Rect, EVYCmd::DrawCreateRectangle, false);
     EXPECT_EQ(mgr.GetCount(), 1);
     EXPECT_FALSE(input.End(&mgr));
     EXPECT_EQ(mgr.GetCount(), 1);
@@ -130,12 +131,12 @@ TEST(VYLogic, ShapeInputStateMachine)
 
     // Deleting a shape before the input shape keeps the index on it; deleting it forgets it.
     mgr.AddPoint(CPt2D<double>(1, 1), 1, 4.0f, QOR::SColor(255, 0, 0), true);
-    const int circle = input.Start(&mgr, nullptr, CVYShapeInput::Circle, 6412, true);
+    const int circle = input.Start(&mgr, nullptr, CVYShapeInput::Circle, EVYCmd::DrawCreateCircle, true);
     EXPECT_EQ(circle, 2);
     input.OnShapeRemoved(0);
     mgr.Clear(0);
     EXPECT_EQ(input.Index(), 1);
-    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Circle, 6412));
+    EXPECT_TRUE(input.Matches(mgr, CVYShapeInput::Circle, EVYCmd::DrawCreateCircle));
     input.OnShapeRemoved(1);
     EXPECT_FALSE(input.IsPending());
 }
@@ -150,7 +151,7 @@ TEST(VYLogic, ShapeInputCancel)
 
     // Being drawn: the shape goes, also one the command would have kept.
     for (bool remove : {true, false}) {
-        input.Start(&mgr, nullptr, CVYShapeInput::Rect, 6409, remove);
+        input.Start(&mgr, nullptr, CVYShapeInput::Rect, EVYCmd::DrawCreateRectangle, remove);
         ASSERT_EQ(mgr.GetCount(), 2);
         EXPECT_TRUE(input.Cancel(&mgr));
         EXPECT_FALSE(input.IsPending());
@@ -158,18 +159,18 @@ TEST(VYLogic, ShapeInputCancel)
     }
 
     // Finished and not read yet: its command is queued, the input stays.
-    input.Start(&mgr, nullptr, CVYShapeInput::Rect, 6409, false);
+    input.Start(&mgr, nullptr, CVYShapeInput::Rect, EVYCmd::DrawCreateRectangle, false);
     mgr.GetPtr(1)->SetMSMode(QOR::CShape::MsIdle);
     EXPECT_FALSE(input.Cancel(&mgr));
     EXPECT_TRUE(input.IsPending());
     // Read by its command, which then waits for something else: the input and its shape go.
-    EXPECT_TRUE(input.Collect(mgr, CVYShapeInput::Rect, 6409));
+    EXPECT_TRUE(input.Collect(mgr, CVYShapeInput::Rect, EVYCmd::DrawCreateRectangle));
     EXPECT_TRUE(input.Cancel(&mgr));
     EXPECT_FALSE(input.IsPending());
     EXPECT_EQ(mgr.GetCount(), 1);
 
     // The input shape deleted by someone else: the input ends without touching the list.
-    input.Start(&mgr, nullptr, CVYShapeInput::Point, 6406, true);
+    input.Start(&mgr, nullptr, CVYShapeInput::Point, EVYCmd::DrawCreatePoint, true);
     mgr.Clear(1);
     EXPECT_TRUE(input.Cancel(&mgr));
     EXPECT_EQ(mgr.GetCount(), 1);
@@ -178,48 +179,48 @@ TEST(VYLogic, ShapeInputCancel)
 TEST(VYLogic, UpdateRules)
 {
     SVYUpdateState none;
-    EXPECT_FALSE(VYUpdateRule(5003, none).enable);
-    EXPECT_FALSE(VYUpdateRule(6406, none).enable);  // no canvas
-    EXPECT_TRUE(VYUpdateRule(6403, none).enable);   // canvas colour without an image
-    EXPECT_FALSE(VYUpdateRule(6423, none).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::FileSave, none).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::DrawCreatePoint, none).enable);  // no canvas
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::DrawCanvasColor, none).enable);   // canvas colour without an image
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::DrawSelDuplicate, none).enable);
 
     SVYUpdateState image;
     image.bImage = true;
     image.dCanvasWidth = image.dCanvasHeight = 100;
     image.nColorTable = 3;
     image.nDisplayMode = 2;
-    EXPECT_TRUE(VYUpdateRule(5003, image).enable);
-    EXPECT_FALSE(VYUpdateRule(6403, image).enable);
-    EXPECT_TRUE(VYUpdateRule(6406, image).enable);
-    EXPECT_EQ(VYUpdateRule(6166, image).check, 1);
-    EXPECT_EQ(VYUpdateRule(6165, image).check, 0);
-    EXPECT_FALSE(VYUpdateRule(6162, image).enable);
-    EXPECT_EQ(VYUpdateRule(6153, image).check, 1);
-    EXPECT_TRUE(VYUpdateRule(6017, image).enable);   // BMP needs an image
-    EXPECT_FALSE(VYUpdateRule(6019, image).enable);  // DXF needs shapes
-    EXPECT_TRUE(VYUpdateRule(6020, image).enable);   // EPS: image or shapes
-    EXPECT_FALSE(VYUpdateRule(6037, image).enable);  // 3D image needs a volume
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::FileSave, image).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::DrawCanvasColor, image).enable);
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::DrawCreatePoint, image).enable);
+    EXPECT_EQ(VYUpdateRule(EVYCmd::ViewColorBlue, image).check, 1);
+    EXPECT_EQ(VYUpdateRule(EVYCmd::ViewColorGreen, image).check, 0);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::ViewColorTrueColor, image).enable);
+    EXPECT_EQ(VYUpdateRule(EVYCmd::ViewDispModeNormalization, image).check, 1);
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::FileExportBMP, image).enable);   // BMP needs an image
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::FileExportDXF, image).enable);  // DXF needs shapes
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::FileExportEPS, image).enable);   // EPS: image or shapes
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::FileExport3DImage, image).enable);  // 3D image needs a volume
     image.bInput = true;
-    EXPECT_FALSE(VYUpdateRule(6406, image).enable);
-    EXPECT_FALSE(VYUpdateRule(6437, image).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::DrawCreatePoint, image).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::DrawGroup, image).enable);
 
     SVYUpdateState batch;
     batch.nBatch = 5;
     batch.nBatchSel = 0;
-    EXPECT_FALSE(VYUpdateRule(6177, batch).enable);
-    EXPECT_TRUE(VYUpdateRule(6182, batch).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::ViewGotoFirst, batch).enable);
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::ViewGotoNextDownOrRight, batch).enable);
     batch.nBatchSel = 4;
-    EXPECT_TRUE(VYUpdateRule(6181, batch).enable);
-    EXPECT_FALSE(VYUpdateRule(6178, batch).enable);
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::ViewGotoPreviousUpOrLeft, batch).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::ViewGotoLast, batch).enable);
     batch.bPicked = true;
-    EXPECT_FALSE(VYUpdateRule(6181, batch).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::ViewGotoPreviousUpOrLeft, batch).enable);
     // A volume steers the go-to items instead of the batch.
     SVYUpdateState volume;
     volume.nDepth = 10;
     volume.nSlice = 9;
-    EXPECT_TRUE(VYUpdateRule(6177, volume).enable);
-    EXPECT_FALSE(VYUpdateRule(6182, volume).enable);
-    EXPECT_TRUE(VYUpdateRule(6183, volume).enable);
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::ViewGotoFirst, volume).enable);
+    EXPECT_FALSE(VYUpdateRule(EVYCmd::ViewGotoNextDownOrRight, volume).enable);
+    EXPECT_TRUE(VYUpdateRule(EVYCmd::ViewMultiImg, volume).enable);
 }
 
 // A picture's colour stays in its display picture until a command first reads the colour planes,

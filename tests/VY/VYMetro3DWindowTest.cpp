@@ -1,8 +1,8 @@
 // Calibration and depth to 3D in windows: a camera calibrated from two rendered target views
-// (6360) serves the one-view depth command (6365), whose surface arrives in the NEB window; the
-// two-view form (6366) opens its "Surface" and "Quality" windows; the detection commands mark
+// (MetroCV2VCali) serves the one-view depth command (MetroDTo3D1V), whose surface arrives in the NEB window; the
+// two-view form (MetroDTo3D2V) opens its "Surface" and "Quality" windows; the detection commands mark
 // their grids on rendered disc and square targets; the batch calibrations refuse empty batches
-// and calibrate one camera (6362) or two (6363) from batches of target views.
+// and calibrate one camera (MetroCVMVCali) or two (MetroCVMV2CamCali) from batches of target views.
 #include <cmath>
 #include <deque>
 #include <string>

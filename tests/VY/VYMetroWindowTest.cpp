@@ -224,7 +224,7 @@ TEST_F(VYMetroWindow, PhaseShiftingOpensWrappedPhaseBackgroundAndModulation)
     ASSERT_GE(phase->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(frame->m_ImgBatch.GetSel(), 2);
 
-    // The wrapped phase unwraps row by row (6352) and quality-guided (6353) to the generated
+    // The wrapped phase unwraps row by row (MetroLToRUnw) and quality-guided (MetroQualUnwGradVar) to the generated
     // phase up to a whole number of turns: one per row for the former, one overall for the latter.
     const int count = VY().GetFrameCount();
     MenuCommand(phase, EVYCmd::MetroLToRUnw);
@@ -451,7 +451,7 @@ TEST_F(VYMetroWindow, SpeckleAndDeflectometry)
     fs::remove(out.Path("Min_1.flt"));
     hook.answer = wxID_CANCEL;
     count = VY().GetFrameCount();
-    for (int id : {6346, 6128}) {
+    for (int id : {EVYCmd::MetroDeflect, EVYCmd::BatchMetroDeflect}) {
         m_Folders.push_back(wxString(out.path.wstring()));
         MetroWinAnswerPS(mirror, [](Dlg_PS*) {});
         MenuCommand(mirror, id);
@@ -476,7 +476,7 @@ TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
         MetroWinImage(VY(), w, h, [&](int x, int y) { return x >= 20 && x < w - 20 && y >= 20 && y < h - 20; });
     CVYFrame* zero = MetroWinImage(VY(), w, h, [](int, int) { return 0.0; });
 
-    // 6347: five maps into the folder, their shape files the batch of a new window showing the
+    // MetroDIC: five maps into the folder, their shape files the batch of a new window showing the
     // first; the displacement leads from image 2 back to image 1.
     int count = VY().GetFrameCount();
     m_Folders.push_back(wxString(one.path.wstring()));
@@ -508,7 +508,7 @@ TEST_F(VYMetroWindow, ImageCorrelationOfAPairAndOfABatch)
     EXPECT_EQ(VY().GetFrameCount(), count);
     EXPECT_TRUE(fs::is_empty(first.path));
 
-    // 6129 over a batch: the reference, moved by 0.4, one of another size, moved by 0.8.
+    // BatchMetroDIC over a batch: the reference, moved by 0.4, one of another size, moved by 0.8.
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
     frame->m_ImgBatch.Add(speckle.Save(dir, "s0.flt", w, h, 0));
     frame->m_ImgBatch.Add(speckle.Save(dir, "s1.flt", w, h, 0.4));

@@ -128,7 +128,7 @@ TEST_F(VYNestWindow, NestingDialogWritesPlatesAndOpensThem)
     frame->m_DispMgr.AddRect(QOR::CRect<double>(0, 200, 150, 240), QOR::SColor(255, 0, 0), true);
     frame->m_DispMgr.AddCircle(QOR::CCircle<double>(400, 400, 50), QOR::SColor(0, 255, 0), true);
     frame->UpdateDisp(true, 0);
-    ASSERT_TRUE(frame->IsCommandEnabled(6442));
+    ASSERT_TRUE(frame->IsCommandEnabled(EVYCmd::DrawNesting));
     const std::filesystem::path out = m_Dir.Path("plates");
     std::filesystem::create_directory(out);
 

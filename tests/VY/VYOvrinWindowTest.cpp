@@ -85,7 +85,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     // An empty window ignores the conversions without a word.
     CVYFrame* empty = VY().CreateFrame("empty", 0, 0, 0);
     const size_t prompts = m_Prompts.size(), boxes = m_Boxes.size();
-    for (int id : {6446, 6448, 6450})
+    for (int id : {EVYCmd::OvrinPtoD1, EVYCmd::OvrinPtoD2, EVYCmd::OvrinPtoD3})
         MenuCommand(empty, id);
     EXPECT_EQ(m_Prompts.size(), prompts);
     EXPECT_EQ(m_Boxes.size(), boxes);
@@ -157,7 +157,7 @@ TEST_F(VYOvrinWindow, PhaseToDeformationAndFringeProjection)
     EXPECT_LT(worst, 1e-3);
     EXPECT_NEAR(std::remainder(offset, 2 * kOvrinWinPi), 0.0, 1e-3);
     EXPECT_TRUE(result->m_Input.IsPending());
-    EXPECT_EQ(result->m_Input.Command(), 6277);
+    EXPECT_EQ(result->m_Input.Command(), EVYCmd::ToolFitPolynomialBasedOnPoints);
 
     // Subtract phase maps over the same batch shifted a second time: one difference, in the
     // chosen folder, and the window on the batch's last entry.

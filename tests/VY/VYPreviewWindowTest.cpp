@@ -76,7 +76,7 @@ TEST_F(VYPreviewWindow, BatchPagesKeysAndEntriesThatGoAway)
 {
     TempFolder dir("wexlo-preview");
     CVYFrame* frame = VY().CreateFrame("", 0, 0, 0);
-    EXPECT_FALSE(frame->IsCommandEnabled(6183));  // neither batch nor volume
+    EXPECT_FALSE(frame->IsCommandEnabled(EVYCmd::ViewMultiImg));  // neither batch nor volume
     WritePicture(dir, "a.png", 60, 40);
     QOR::CFltImg flt(30, 60, 1.0f);
     ASSERT_TRUE(flt.Save(dir.WPath("b.flt").c_str()));
@@ -91,7 +91,7 @@ TEST_F(VYPreviewWindow, BatchPagesKeysAndEntriesThatGoAway)
         frame->m_ImgBatch.Add(wxString(dir.Path(name).wstring()));
     frame->m_ImgBatch.SetSel(0);
     frame->UpdateDisp(true, 2);
-    EXPECT_TRUE(frame->IsCommandEnabled(6183));
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::ViewMultiImg));
 
     // Cell sizes outside 50 .. 400 are refused; 400 50 is taken.
     m_Cells.push_back("401 300");
@@ -235,7 +235,7 @@ TEST_F(VYPreviewWindow, VolumeSlicesAndTheirTitle)
             frame->m_Img3D.Ptr()[z * 40 * 30 + i] = static_cast<unsigned char>(z * 50);
     frame->SetNormalizedDisplay(0, 255);
     frame->UpdateDisp(true, 3);
-    EXPECT_TRUE(frame->IsCommandEnabled(6183));
+    EXPECT_TRUE(frame->IsCommandEnabled(EVYCmd::ViewMultiImg));
     CPreviewView* view = Open(frame);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetEntryCount(), 5);

@@ -170,7 +170,7 @@ TEST_F(VYTool3Window, ThresholdsAndTransforms)
 
     // Block window over the whole spectrum clears the three windows; the drawn rectangle stays.
     const CPt2D<double> corner(w, h);
-    Draw(power, 6325, CPt2D<double>(0, 0), &corner, {re, im});
+    Draw(power, EVYCmd::ToolTransformWindowBlockWindow, CPt2D<double>(0, 0), &corner, {re, im});
     for (CVYFrame* f : {re, im, power})
         for (int i = 0; i < w * h; ++i)
             ASSERT_EQ(Px(f, i), 0.0f);
@@ -244,7 +244,7 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
     // Volume of the whole window sends 8 x 8 x 8 voxels with the scaled spacing.
     m_Texts = {"0 7"};
     const CPt2D<double> far(w, h);
-    Draw(v, 6399, CPt2D<double>(0, 0), &far);
+    Draw(v, EVYCmd::ThreeDReportVolume, CPt2D<double>(0, 0), &far);
     const QOR::CNebFile& figures = Neb().m_lpFrame.back()->m_NebFile;
     ASSERT_GE(figures.NebCount(), 1);
     EXPECT_EQ(figures.GetHeader(0).nNebType, QOR::NebVolume);
@@ -256,12 +256,12 @@ TEST_F(VYTool3Window, VolumeFilterGeometryAndReport)
     v->UpdateDisp(false, 3);
     m_Texts = {"90 0.5 0"};
     const int before = VY().GetFrameCount();
-    Draw(v, 6393, CPt2D<double>(2, 2), nullptr);
+    Draw(v, EVYCmd::ThreeDGeomFilling, CPt2D<double>(2, 2), nullptr);
     ASSERT_EQ(VY().GetFrameCount(), before + 1);
     CVYFrame* filled = Newest();
     EXPECT_EQ(filled->m_Img3D[2 + w * (2 + h * 2)], 200) << "the seed on a wall fills nothing";
     m_Texts = {"90 0.5 0"};
-    Draw(v, 6393, CPt2D<double>(8, 2), nullptr);
+    Draw(v, EVYCmd::ThreeDGeomFilling, CPt2D<double>(8, 2), nullptr);
     filled = Newest();
     EXPECT_EQ(filled->m_Img3D[8 + w * (2 + h * 2)], 90);
     EXPECT_EQ(filled->m_Img3D[2 + w * (2 + h * 2)], 200);
@@ -304,7 +304,7 @@ TEST_F(VYTool3Window, ReportCommands)
     const int nebWindows = Neb().GetFrameCount();
     const int shapes = cone->m_DispMgr.GetCount();
     const CPt2D<double> corner(12, 6);
-    Draw(cone, 6308, CPt2D<double>(2, 3), &corner);
+    Draw(cone, EVYCmd::ToolReportProjProjectionX, CPt2D<double>(2, 3), &corner);
     EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
     EXPECT_EQ(cone->m_DispMgr.GetCount(), shapes + 1);
     const QOR::CNebFile& figures = Neb().m_lpFrame.back()->m_NebFile;

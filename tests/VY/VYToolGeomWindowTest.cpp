@@ -251,7 +251,7 @@ TEST_F(VYToolGeomWindow, DetectionToolsFindSyntheticEdges)
     // A bright disc of radius 25 at (60, 50) and a step edge at x = 150.
     CVYFrame* f = Image(200, 100, [](int x, int y) { return x >= 150 || std::hypot(x - 60, y - 50) <= 25 ? 200 : 0; });
     Pump();
-    Draw(f, 6293, {{130, 10}, {170, 90}});
+    Draw(f, EVYCmd::ToolGeomLineDet, {{130, 10}, {170, 90}});
     ASSERT_EQ(f->m_DispMgr.GetCount(), 1);
     auto* line = dynamic_cast<QOR::CLineDet*>(f->m_DispMgr.GetPtr(0));
     ASSERT_NE(line, nullptr);
@@ -260,7 +260,7 @@ TEST_F(VYToolGeomWindow, DetectionToolsFindSyntheticEdges)
     ASSERT_NE(dynamic_cast<const QOR::CLineDisp*>(fitted), nullptr);
     EXPECT_NEAR(fitted->Center().x, 149.5, 1.5);
 
-    Draw(f, 6294, {{60, 50}, {95, 50}});
+    Draw(f, EVYCmd::ToolGeomCircleDet, {{60, 50}, {95, 50}});
     auto* circle = dynamic_cast<QOR::CCircleDet*>(f->m_DispMgr.GetPtr(f->m_DispMgr.GetCount() - 1));
     ASSERT_NE(circle, nullptr);
     EXPECT_FALSE(circle->m_bEllipse);
@@ -271,7 +271,7 @@ TEST_F(VYToolGeomWindow, DetectionToolsFindSyntheticEdges)
     EXPECT_NEAR(found->GetCircle().centre.y, 50, 2);
     EXPECT_NEAR(found->GetCircle().radius, 25, 2);
 
-    Draw(f, 6295, {{60, 50}, {95, 50}});
+    Draw(f, EVYCmd::ToolGeomEllipseDet, {{60, 50}, {95, 50}});
     auto* ellipse = dynamic_cast<QOR::CCircleDet*>(f->m_DispMgr.GetPtr(f->m_DispMgr.GetCount() - 1));
     ASSERT_NE(ellipse, nullptr);
     EXPECT_TRUE(ellipse->m_bEllipse);

@@ -200,7 +200,7 @@ TEST_F(VYToolSet, ValueFormsOfSetReplaceAndMasks)
     // Set rectangle with a value: one block of 7, the input shape gone.
     const int shapes = f->m_DispMgr.GetCount();
     m_Texts.push_back("7");
-    DrawRect(f, 6245, CPt2D<double>(10, 10), CPt2D<double>(20, 16));
+    DrawRect(f, EVYCmd::ToolDataManualSetRectangle, CPt2D<double>(10, 10), CPt2D<double>(20, 16));
     EXPECT_EQ(f->m_DispMgr.GetCount(), shapes);
     EXPECT_FALSE(f->m_Input.IsPending());
     int left = 60, right = -1, top = 40, bottom = -1, sevens = 0;
@@ -230,7 +230,7 @@ TEST_F(VYToolSet, ValueFormsOfSetReplaceAndMasks)
     CVYFrame* mask = Image("mask", 8, 4, [&](int x, int) { return maskValues[x % 4]; });
     const std::vector<float> maskBefore = Pixels(mask);
     m_Texts.push_back("27.7");
-    EXPECT_EQ(Picked(mask, 6250, src, mask), nullptr);
+    EXPECT_EQ(Picked(mask, EVYCmd::ToolDataSetMask, src, mask), nullptr);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(src->m_FltImg.Data()[y * 8 + x], x % 4 == 1 || x % 4 == 2 ? 27.7f : float(x + 10 * y)) << x;
@@ -242,7 +242,7 @@ TEST_F(VYToolSet, ValueFormsOfSetReplaceAndMasks)
     CVYFrame* smooth = Image("smooth", 30, 24, scene);
     auto inDisc = [](int x, int y) { return (x - 14) * (x - 14) + (y - 11) * (y - 11) <= 16; };
     CVYFrame* disc = Image("disc", 30, 24, [&](int x, int y) { return inDisc(x, y) ? -1.0f : 1.0f; });
-    CVYFrame* filled = Picked(smooth, 6249, smooth, disc);
+    CVYFrame* filled = Picked(smooth, EVYCmd::ToolDataFillMask, smooth, disc);
     ASSERT_NE(filled, nullptr);
     EXPECT_EQ(filled->GetTitle(), "smooth");
     for (int y = 0; y < 24; ++y)
@@ -269,7 +269,7 @@ TEST_F(VYToolSet, ValueFormsOfSetReplaceAndMasks)
             ASSERT_NEAR(filled->m_FltImg.Data()[y * 30 + x], sum / weights, 1e-3) << x << " " << y;
         }
     CVYFrame* ones = Image("ones", 30, 24, [](int, int) { return 1.0f; });
-    CVYFrame* copy = Picked(smooth, 6249, smooth, ones);
+    CVYFrame* copy = Picked(smooth, EVYCmd::ToolDataFillMask, smooth, ones);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Pixels(copy), Pixels(smooth));
 }
@@ -287,15 +287,18 @@ TEST_F(VYToolSet, DrawnShapesSetTheirRaster)
     const std::vector<CPt2D<double>> triangle = {{30, 2}, {45, 2}, {30, 17}};
     const std::vector<CPt2D<double>> square = {{50.2, 20}, {60, 19.8}, {60, 30}, {49.6, 30.4}};  // open outline
     const SCase cases[] = {
-        {6244, new QOR::CLineDisp(QOR::CLine2D<double>(-10, 5, 5, 5), QOR::SColor(50, 250, 50), false),
+        {EVYCmd::ToolDataManualSetLine,
+         new QOR::CLineDisp(QOR::CLine2D<double>(-10, 5, 5, 5), QOR::SColor(50, 250, 50), false),
          [](int x, int y) { return y == 5 && x <= 5; }},
-        {6246, new QOR::CCircleDisp(QOR::CCircle<double>(20.3, 10.6, 3.2), QOR::SColor(50, 250, 50), false),
+        {EVYCmd::ToolDataManualSetCircle,
+         new QOR::CCircleDisp(QOR::CCircle<double>(20.3, 10.6, 3.2), QOR::SColor(50, 250, 50), false),
          [&](int x, int y) { return float((x - cx) * (x - cx) + (y - cy) * (y - cy)) <= float(3.2 * 3.2); }},
-        {6246, new QOR::CCircleDisp(QOR::CCircle<double>(70, 3, 0.4), QOR::SColor(50, 250, 50), false),
+        {EVYCmd::ToolDataManualSetCircle,
+         new QOR::CCircleDisp(QOR::CCircle<double>(70, 3, 0.4), QOR::SColor(50, 250, 50), false),
          [](int x, int y) { return x == 70 && y == 3; }},
-        {6247, new QOR::CPolyDisp(triangle, true, QOR::SColor(50, 250, 50), false),
+        {EVYCmd::ToolDataManualSetPolygon, new QOR::CPolyDisp(triangle, true, QOR::SColor(50, 250, 50), false),
          [](int x, int y) { return x >= 30 && y >= 2 && x + y <= 47; }},
-        {6248, new QOR::CPolyDisp(square, false, QOR::SColor(50, 250, 50), false),
+        {EVYCmd::ToolDataManualSetFreeForm, new QOR::CPolyDisp(square, false, QOR::SColor(50, 250, 50), false),
          [](int x, int y) { return x >= 50 && x <= 60 && y >= 20 && y <= 30; }},
     };
     float value = 1;
@@ -358,7 +361,7 @@ TEST_F(VYToolSet, ColourFormsRepaintTheShownPicture)
     EXPECT_EQ(Shows(f, 1, 0), cut);
     // A rectangle painted red.
     m_Texts.push_back("255 0 0");
-    DrawRect(f, 6245, CPt2D<double>(10, 10), CPt2D<double>(20, 16));
+    DrawRect(f, EVYCmd::ToolDataManualSetRectangle, CPt2D<double>(10, 10), CPt2D<double>(20, 16));
     EXPECT_NEAR(Shows(f, 15, 13).r, 255, 1);
     EXPECT_EQ(Shows(f, 15, 13).g, 0);
     EXPECT_EQ(f->m_FltImg.Data()[13 * 40 + 15], QOR::Luminance(255, 0, 0));
@@ -367,7 +370,7 @@ TEST_F(VYToolSet, ColourFormsRepaintTheShownPicture)
     CVYFrame* g = Image("g", 10, 10, [](int x, int) { return float(x * 1000); });
     CVYFrame* ones = Image("ones", 10, 10, [](int, int) { return 1.0f; });
     m_Texts.push_back("0 200 100");
-    Picked(g, 6250, g, ones);
+    Picked(g, EVYCmd::ToolDataSetMask, g, ones);
     EXPECT_EQ(g->m_FltImg.GetDisplayMode(), QOR::CFltImg::FixedLimits);
     EXPECT_EQ(g->m_FltImg.Data()[9], 255.0f);
     EXPECT_EQ(g->m_FltImg.Data()[0], 0.0f);
@@ -620,7 +623,7 @@ TEST_F(VYToolSet, ThresholdDialogPreviewsBakesAndCloses)
 TEST_F(VYToolSet, WindowTransparencyFollowsCompositing)
 {
     CVYFrame* f = Image("t", 8, 8, [](int x, int) { return float(x); });
-    EXPECT_EQ(f->IsCommandEnabled(6150), f->CanSetTransparent());
+    EXPECT_EQ(f->IsCommandEnabled(EVYCmd::ViewTransparency), f->CanSetTransparent());
     Dlg_Transpa dialog(f);
     EXPECT_EQ(dialog.GetTitle(), "Window transparency");
     EXPECT_EQ(dialog.m_pSlider->GetValue(), 255);

@@ -45,9 +45,9 @@ TEST(VYToolRules, EnablingOfTheToolAndThe3DMenu)
     SVYUpdateState shapes;
     shapes.nShapes = 1;
     // Vector -> Bitmap follows the shapes alone; everything else needs pixels.
-    EXPECT_FALSE(VYToolEnabled(6230, none));
-    EXPECT_TRUE(VYToolEnabled(6230, shapes));
-    for (int id = 6184; id <= EVYCmd::ToolMenuLast; ++id) {
+    EXPECT_FALSE(VYToolEnabled(EVYCmd::ToolConvertVecBmp, none));
+    EXPECT_TRUE(VYToolEnabled(EVYCmd::ToolConvertVecBmp, shapes));
+    for (int id = EVYCmd::ToolMenuFirst; id <= EVYCmd::ToolMenuLast; ++id) {
         if (id == EVYCmd::ToolConvertVecBmp)
             continue;
         EXPECT_FALSE(VYToolEnabled(id, shapes)) << id;
@@ -61,29 +61,34 @@ TEST(VYToolRules, EnablingOfTheToolAndThe3DMenu)
     colour.bTrueColor = true;
     SVYUpdateState acquiring = image;
     acquiring.bAcquiring = true;
-    const int pending[] = {6202, 6240, 6244, 6248, 6270, 6272, 6274, 6275, 6277, 6279, 6293, 6295, 6305, 6311, 6324, 6325};
+    const int pending[] = {EVYCmd::ToolBodyCrop, EVYCmd::ToolDataEqualize, EVYCmd::ToolDataManualSetLine, EVYCmd::ToolDataManualSetFreeForm, EVYCmd::ToolFilterMosaic, EVYCmd::ToolFitPlane, EVYCmd::ToolFitPlaneBasedOnPoints, EVYCmd::ToolFitPolynomial, EVYCmd::ToolFitPolynomialBasedOnPoints, EVYCmd::ToolGeomFilling, EVYCmd::ToolGeomLineDet, EVYCmd::ToolGeomEllipseDet, EVYCmd::ToolReportHisto, EVYCmd::ToolReportPMap, EVYCmd::ToolTransformWindowPassWindow, EVYCmd::ToolTransformWindowBlockWindow};
     for (int id : pending) {
         EXPECT_TRUE(VYToolEnabled(id, image)) << id;
         EXPECT_FALSE(VYToolEnabled(id, input)) << id;
     }
-    for (int id : {6185, 6205, 6206, 6223, 6225, 6228, 6273, 6276, 6292, 6312, 6372})
+    for (int id : {EVYCmd::ToolArithTwoImagesImg1PlusImg2, EVYCmd::ToolBodyResize, EVYCmd::ToolBodyRotateAnticlockwise,
+                   EVYCmd::ToolColorSepRGB, EVYCmd::ToolColorCopyTrue, EVYCmd::ToolConvertBmpVecBitmapBinaryImageVector,
+                   EVYCmd::ToolFitPlaneWithWeight, EVYCmd::ToolFitPolynomialWithWeight, EVYCmd::ToolGeomWatershed,
+                   EVYCmd::ToolReportGMap, EVYCmd::ToolMenuLast})
         EXPECT_TRUE(VYToolEnabled(id, input)) << id;
-    for (int id : {6226, 6227}) {
+    for (int id : {EVYCmd::ToolColorRemoveTrue, EVYCmd::ToolColorRGBToInt}) {
         EXPECT_FALSE(VYToolEnabled(id, image)) << id;
         EXPECT_TRUE(VYToolEnabled(id, colour)) << id;
     }
-    for (int id : {6326, 6327, 6328, 6330, 6331, 6333, 6334, 6335}) {
+    for (int id :
+         {EVYCmd::MetroAcqProjector, EVYCmd::MetroAcqLinearZL, EVYCmd::MetroAcqRotaryNM, EVYCmd::MetroAcqPiezoPJ,
+          EVYCmd::MetroAcqPiezoTL, EVYCmd::MetroAcqProjTraZL, EVYCmd::MetroAcqProjRotNM, EVYCmd::MetroAcqTimeAve}) {
         EXPECT_TRUE(VYToolEnabled(id, image)) << id;
         EXPECT_FALSE(VYToolEnabled(id, acquiring)) << id;
     }
-    EXPECT_TRUE(VYToolEnabled(6329, acquiring));
-    EXPECT_TRUE(VYToolEnabled(6332, acquiring));
+    EXPECT_TRUE(VYToolEnabled(EVYCmd::MetroAcqPiezoBJ, acquiring));
+    EXPECT_TRUE(VYToolEnabled(EVYCmd::MetroAcqAOTF, acquiring));
 
     SVYUpdateState volume = image;
     volume.nDepth = 5;
     SVYUpdateState volumeInput = volume;
     volumeInput.bInput = true;
-    for (int id = 6373; id <= EVYCmd::ThreeDMenuLast; ++id) {
+    for (int id = EVYCmd::ThreeDMenuFirst; id <= EVYCmd::ThreeDMenuLast; ++id) {
         EXPECT_FALSE(VY3DEnabled(id, image)) << id;
         EXPECT_TRUE(VY3DEnabled(id, volume)) << id;
         const bool waits = id == EVYCmd::ThreeDBodyCrop || id == EVYCmd::ThreeDGeomFilling || id == EVYCmd::ThreeDReportVolume || id == EVYCmd::ThreeDReportZCS;
@@ -99,17 +104,24 @@ TEST(VYToolRules, ArithmeticPixels)
         float a, b, expected;
     };
     const SCase cases[] = {
-        {6185, 1.5f, 2.25f, 3.75f}, {6186, 5, 7, -2}, {6187, 3, -2, -6}, {6188, 3, 4, 0.75f},
-        {6189, 1, 0, float(std::atan2(1.0f, 0.0f))}, {6190, 3, 4, 5},
-        {6191, 1, 2, 1}, {6191, 2, 1, 1}, {6192, 1, 2, 2}, {6192, 2, 1, 2},
+        {EVYCmd::ToolArithTwoImagesImg1PlusImg2, 1.5f, 2.25f, 3.75f},
+        {EVYCmd::ToolArithTwoImagesImg1MinusImg2, 5, 7, -2},
+        {EVYCmd::ToolArithTwoImagesImg1TimesImg2, 3, -2, -6},
+        {EVYCmd::ToolArithTwoImagesImg1OverImg2, 3, 4, 0.75f},
+        {EVYCmd::ToolArithTwoImagesAtan2Img1Img2, 1, 0, float(std::atan2(1.0f, 0.0f))},
+        {EVYCmd::ToolArithTwoImagesNormImg1PlusJTimesImg2, 3, 4, 5},
+        {EVYCmd::ToolArithTwoImagesMinImg1Img2, 1, 2, 1},
+        {EVYCmd::ToolArithTwoImagesMinImg1Img2, 2, 1, 1},
+        {EVYCmd::ToolArithTwoImagesMaxImg1Img2, 1, 2, 2},
+        {EVYCmd::ToolArithTwoImagesMaxImg1Img2, 2, 1, 2},
     };
     for (const SCase& c : cases)
         EXPECT_FLOAT_EQ(VYArithPixel(c.id, c.a, c.b), c.expected) << c.id << " " << c.a << " " << c.b;
     // Ties take Img2; NaN in either takes Img1.
-    EXPECT_FALSE(VYArithTakesFirst(6191, 2, 2));
-    EXPECT_FALSE(VYArithTakesFirst(6192, 2, 2));
-    EXPECT_TRUE(VYArithTakesFirst(6191, nan, 2));
-    EXPECT_TRUE(VYArithTakesFirst(6192, 2, nan));
+    EXPECT_FALSE(VYArithTakesFirst(EVYCmd::ToolArithTwoImagesMinImg1Img2, 2, 2));
+    EXPECT_FALSE(VYArithTakesFirst(EVYCmd::ToolArithTwoImagesMaxImg1Img2, 2, 2));
+    EXPECT_TRUE(VYArithTakesFirst(EVYCmd::ToolArithTwoImagesMinImg1Img2, nan, 2));
+    EXPECT_TRUE(VYArithTakesFirst(EVYCmd::ToolArithTwoImagesMaxImg1Img2, 2, nan));
     EXPECT_FLOAT_EQ(VYSignedSqrt(-4), -2);
     EXPECT_FLOAT_EQ(VYSignedSqrt(9), 3);
     // Merge RGB bytes.

@@ -137,21 +137,21 @@ protected:
 TEST_F(VYTool, EnablingFollowsTheWindow)
 {
     CVYFrame* empty = VY().CreateFrame("e", 0, 0, 0);
-    EXPECT_FALSE(empty->IsCommandEnabled(6202));
-    EXPECT_FALSE(empty->IsCommandEnabled(6230));
-    EXPECT_FALSE(empty->IsCommandEnabled(6381));
+    EXPECT_FALSE(empty->IsCommandEnabled(EVYCmd::ToolBodyCrop));
+    EXPECT_FALSE(empty->IsCommandEnabled(EVYCmd::ToolConvertVecBmp));
+    EXPECT_FALSE(empty->IsCommandEnabled(EVYCmd::ThreeDBodyFlipLeftRight));
     empty->m_DispMgr.SetCanvSize(50, 40);
     empty->m_DispMgr.AddRect(CRect<double>(1, 1, 5, 5), QOR::SColor(1, 2, 3), true);
-    EXPECT_TRUE(empty->IsCommandEnabled(6230));
-    EXPECT_FALSE(empty->IsCommandEnabled(6205));
+    EXPECT_TRUE(empty->IsCommandEnabled(EVYCmd::ToolConvertVecBmp));
+    EXPECT_FALSE(empty->IsCommandEnabled(EVYCmd::ToolBodyResize));
     CVYFrame* image = Image("i", 3, 2, {1, 2, 3, 4, 5, 6});
-    EXPECT_TRUE(image->IsCommandEnabled(6202));
-    EXPECT_TRUE(image->IsCommandEnabled(6206));
-    EXPECT_FALSE(image->IsCommandEnabled(6226));
-    EXPECT_FALSE(image->IsCommandEnabled(6380));
+    EXPECT_TRUE(image->IsCommandEnabled(EVYCmd::ToolBodyCrop));
+    EXPECT_TRUE(image->IsCommandEnabled(EVYCmd::ToolBodyRotateAnticlockwise));
+    EXPECT_FALSE(image->IsCommandEnabled(EVYCmd::ToolColorRemoveTrue));
+    EXPECT_FALSE(image->IsCommandEnabled(EVYCmd::ThreeDBodyRotate));
     CVYFrame* volume = Volume("v", 4, 3, 2, [](int i) { return i; });
-    EXPECT_TRUE(volume->IsCommandEnabled(6380));
-    EXPECT_TRUE(volume->IsCommandEnabled(6378));
+    EXPECT_TRUE(volume->IsCommandEnabled(EVYCmd::ThreeDBodyRotate));
+    EXPECT_TRUE(volume->IsCommandEnabled(EVYCmd::ThreeDBodyCrop));
 }
 
 TEST_F(VYTool, Arithmetic)
@@ -164,8 +164,12 @@ TEST_F(VYTool, Arithmetic)
         std::vector<float> expected;
     };
     const SCase cases[] = {
-        {6185, {7, 4, 4, 8, 5.5f, 14}},  {6186, {-5, 0, 2, 0, 4.5f, -2}}, {6187, {6, 4, 3, 16, 2.5f, 48}},
-        {6188, {1.0f / 6, 1, 3, 1, 10, 0.75f}}, {6191, {1, 2, 1, 4, 0.5f, 6}}, {6192, {6, 2, 3, 4, 5, 8}},
+        {EVYCmd::ToolArithTwoImagesImg1PlusImg2, {7, 4, 4, 8, 5.5f, 14}},
+        {EVYCmd::ToolArithTwoImagesImg1MinusImg2, {-5, 0, 2, 0, 4.5f, -2}},
+        {EVYCmd::ToolArithTwoImagesImg1TimesImg2, {6, 4, 3, 16, 2.5f, 48}},
+        {EVYCmd::ToolArithTwoImagesImg1OverImg2, {1.0f / 6, 1, 3, 1, 10, 0.75f}},
+        {EVYCmd::ToolArithTwoImagesMinImg1Img2, {1, 2, 1, 4, 0.5f, 6}},
+        {EVYCmd::ToolArithTwoImagesMaxImg1Img2, {6, 2, 3, 4, 5, 8}},
     };
     for (const SCase& c : cases) {
         CVYFrame* r = Picked(a, c.id, {a, b});
@@ -179,11 +183,11 @@ TEST_F(VYTool, Arithmetic)
         r->Close(true);
         Pump();
     }
-    EXPECT_EQ(a->Label(6186), "Img1 - Img2\t-");
+    EXPECT_EQ(a->Label(EVYCmd::ToolArithTwoImagesImg1MinusImg2), "Img1 - Img2\t-");
 
     // Min and Max keep Img2's colour table; a true-colour operand gives each pixel its source's colour.
     b->m_FltImg.SetColorTable(5);
-    CVYFrame* r = Picked(a, 6191, {a, b});
+    CVYFrame* r = Picked(a, EVYCmd::ToolArithTwoImagesMinImg1Img2, {a, b});
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->m_FltImg.GetColorTable(), 5);
     EXPECT_FALSE(r->m_FltImg.HasTrueColor());
@@ -193,7 +197,7 @@ TEST_F(VYTool, Arithmetic)
     a->m_FltImg.SetTrueColor(red.data(), red.size());
     a->m_FltImg.SetColorTable(-1);
     b->m_FltImg.SetColorTable(0);
-    r = Picked(a, 6192, {a, b});
+    r = Picked(a, EVYCmd::ToolArithTwoImagesMaxImg1Img2, {a, b});
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->m_FltImg.HasTrueColor());
     // Pixel 2 came from a (its displayed red), pixel 0 from b (grey).
@@ -207,11 +211,11 @@ TEST_F(VYTool, Arithmetic)
     // One zero denominator opens no window; NaN passes the test.
     CVYFrame* zero = Image("z", 3, 2, {1, 1, 0, 1, 1, 1});
     const int windows = VY().GetFrameCount();
-    EXPECT_EQ(Picked(a, 6188, {a, zero}), nullptr);
+    EXPECT_EQ(Picked(a, EVYCmd::ToolArithTwoImagesImg1OverImg2, {a, zero}), nullptr);
     EXPECT_EQ(VY().GetFrameCount(), windows);
     EXPECT_TRUE(Shown("The denominator image has pixel value = 0.\n\nImage division is not valid."));
     CVYFrame* withNan = Image("n", 3, 2, {1, 1, nan, 1, 1, 1});
-    r = Picked(a, 6188, {a, withNan});
+    r = Picked(a, EVYCmd::ToolArithTwoImagesImg1OverImg2, {a, withNan});
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(std::isnan(Pixels(r)[2]));
 
@@ -256,7 +260,7 @@ TEST_F(VYTool, BodyInOneImage)
     f->m_DispMgr.AddRect(CRect<double>(5, 5, 10, 10), QOR::SColor(1, 2, 3), true);
     f->m_DispMgr.AddRect(CRect<double>(40, 40, 70, 70), QOR::SColor(1, 2, 3), true);
     m_Texts = {"-10 -10 50 50"};
-    DrawRect(f, 6202, {10, 10}, {60, 60});
+    DrawRect(f, EVYCmd::ToolBodyCrop, {10, 10}, {60, 60});
     ASSERT_EQ(VY().GetFrameCount(), 2);
     CVYFrame* crop = VY().GetFramePtr(1);
     ASSERT_EQ(m_Asked.size(), 1u);
@@ -365,7 +369,7 @@ TEST_F(VYTool, BodyInTwoImages)
     CVYFrame* ins = Image("i", 2, 1, {2, 4});
     ins->m_DispMgr.AddRect(CRect<double>(0, 0, 1, 1), QOR::SColor(1, 2, 3), true);
     m_Texts = {"1 1"};
-    CVYFrame* inserted = Picked(dst, 6203, {ins, dst});
+    CVYFrame* inserted = Picked(dst, EVYCmd::ToolBodyInsert, {ins, dst});
     ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(Pixels(inserted), (std::vector<float>{10, 10, 10, 10, 2, 4}));
     ASSERT_EQ(inserted->m_DispMgr.GetCount(), 1);
@@ -374,15 +378,15 @@ TEST_F(VYTool, BodyInTwoImages)
     EXPECT_EQ(moved, CRect<double>(1, 1, 2, 2));
     EXPECT_EQ(Pixels(dst), (std::vector<float>{10, 10, 10, 10, 10, 10}));
     m_Texts = {"2,-0"};
-    CVYFrame* clipped = Picked(dst, 6203, {ins, dst});
+    CVYFrame* clipped = Picked(dst, EVYCmd::ToolBodyInsert, {ins, dst});
     ASSERT_NE(clipped, nullptr);
     EXPECT_EQ(Pixels(clipped), (std::vector<float>{10, 10, 2, 10, 10, 10}));
     ins->m_DispMgr.Remove(0);
     m_Texts = {"5 0"};
-    EXPECT_EQ(Picked(dst, 6203, {ins, dst}), nullptr);
+    EXPECT_EQ(Picked(dst, EVYCmd::ToolBodyInsert, {ins, dst}), nullptr);
     EXPECT_TRUE(Shown("The insertion region is completely outside\nthe image region. Nothing is done."));
     m_Texts = {"1 1 0.5 0.5"};
-    CVYFrame* blend = Picked(dst, 6204, {ins, dst});
+    CVYFrame* blend = Picked(dst, EVYCmd::ToolBodyInsertBlend, {ins, dst});
     ASSERT_NE(blend, nullptr);
     EXPECT_EQ(blend->GetTitle(), "Blend");
     EXPECT_EQ(Pixels(blend), (std::vector<float>{10, 10, 10, 10, 6, 7}));
@@ -391,7 +395,7 @@ TEST_F(VYTool, BodyInTwoImages)
     CVYFrame* j1 = VY().CreateFrame("j1", 100, 50, 0);
     CVYFrame* j2 = VY().CreateFrame("j2", 40, 100, 0);
     j2->m_DispMgr.AddRect(CRect<double>(0, 0, 20, 20), QOR::SColor(1, 2, 3), true);
-    CVYFrame* join = Picked(j1, 6215, {j1, j2});
+    CVYFrame* join = Picked(j1, EVYCmd::ToolBodyJoinLeftRight, {j1, j2});
     ASSERT_NE(join, nullptr);
     EXPECT_EQ(join->GetTitle(), "Join");
     EXPECT_EQ(join->GetImageSize(), QOR::CSize2D<int>(120, 50));
@@ -410,7 +414,7 @@ TEST_F(VYTool, BodyInTwoImages)
             child->m_FltImg.Data()[y * 16 + x] = mother->m_FltImg.Data()[(y + 9) * W + x + 21];
     m_Number = 1;
     const int before = mother->m_DispMgr.GetCount();
-    EXPECT_EQ(Picked(mother, 6218, {child, mother}), nullptr);
+    EXPECT_EQ(Picked(mother, EVYCmd::ToolBodyMatch, {child, mother}), nullptr);
     ASSERT_EQ(mother->m_DispMgr.GetCount(), before + 2);
     EXPECT_EQ(mother->m_DispMgr.GetPtr(before + 1)->BoundingRect(), CRect<double>(21, 9, 37, 21));
     EXPECT_TRUE(HasTimeText(mother));
@@ -420,7 +424,7 @@ TEST_F(VYTool, BodyInTwoImages)
     CVYFrame* m2 = Image("m2", 3, 2, {1, 2, 3, 4, 5, 6});
     m_Texts = {"3, 1, 1, 3, 1, 1, 30, 20"};
     const int windows = VY().GetFrameCount();
-    Picked(m1, 6219, {m1, m2});
+    Picked(m1, EVYCmd::ToolBodyMotion, {m1, m2});
     EXPECT_EQ(VY().GetFrameCount(), windows);
     EXPECT_TRUE(HasTimeText(m1));
 }
@@ -433,7 +437,7 @@ TEST_F(VYTool, ColourAndConversion)
     f->m_FltImg.SetTrueColor(rgb.data(), rgb.size());
     f->m_FltImg.SetColorTable(-1);
     f->UpdateDisp(false, 1);
-    EXPECT_TRUE(f->IsCommandEnabled(6226));
+    EXPECT_TRUE(f->IsCommandEnabled(EVYCmd::ToolColorRemoveTrue));
     const std::vector<unsigned char> shown = f->m_FltImg.GetwxImage()->rgb;
     Run(f, EVYCmd::ToolColorSepRGB);
     ASSERT_EQ(VY().GetFrameCount(), 4);
@@ -444,7 +448,7 @@ TEST_F(VYTool, ColourAndConversion)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Pixels(green)[size_t(i)], shown[size_t(i) * 3 + 1]) << i;
     EXPECT_EQ(blue->m_FltImg.GetColorTable(), 3);
-    CVYFrame* merged = Picked(f, 6224, {red, green, blue});
+    CVYFrame* merged = Picked(f, EVYCmd::ToolColorMergeRGB, {red, green, blue});
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->GetTitle(), "RGB");
     ASSERT_TRUE(merged->m_FltImg.HasTrueColor());
@@ -458,14 +462,14 @@ TEST_F(VYTool, ColourAndConversion)
 
     // Copy true colour from a grey source is refused; from a colour one it copies.
     CVYFrame* grey = Image("g", 3, 2, {1, 2, 3, 4, 5, 6});
-    Picked(grey, 6225, {grey, red});
+    Picked(grey, EVYCmd::ToolColorCopyTrue, {grey, red});
     EXPECT_TRUE(Shown("Source image dose not have true color."));
     EXPECT_FALSE(red->m_FltImg.HasTrueColor());
-    Picked(grey, 6225, {f, grey});
+    Picked(grey, EVYCmd::ToolColorCopyTrue, {f, grey});
     EXPECT_TRUE(grey->m_FltImg.HasTrueColor());
     Run(grey, EVYCmd::ToolColorRemoveTrue);
     EXPECT_FALSE(grey->m_FltImg.HasTrueColor());
-    EXPECT_FALSE(grey->IsCommandEnabled(6226));
+    EXPECT_FALSE(grey->IsCommandEnabled(EVYCmd::ToolColorRemoveTrue));
 
     // Bitmap -> vector of a filled square: one closed polygon, black, on a white canvas.
     CVYFrame* square = VY().CreateFrame("sq", 40, 40, 0);
@@ -480,8 +484,8 @@ TEST_F(VYTool, ColourAndConversion)
     EXPECT_TRUE(vec->m_FltImg.IsEmpty());
     ASSERT_EQ(vec->m_DispMgr.GetCount(), 1);
     EXPECT_EQ(vec->GetCanvasWidth(), 40);
-    EXPECT_TRUE(vec->IsCommandEnabled(6230));
-    EXPECT_FALSE(vec->IsCommandEnabled(6228));
+    EXPECT_TRUE(vec->IsCommandEnabled(EVYCmd::ToolConvertVecBmp));
+    EXPECT_FALSE(vec->IsCommandEnabled(EVYCmd::ToolConvertBmpVecBitmapBinaryImageVector));
 
     // Vector -> bitmap renders a rectangle's pixels over the canvas colour.
     CVYFrame* canvas = VY().CreateFrame("cv", 0, 0, 0);
@@ -505,12 +509,12 @@ TEST_F(VYTool, VolumeCommands)
     auto at = [&](int x, int y, int z) { return x + w * (y + h * z); };
     CVYFrame* a = Volume("a", w, h, d, [](int i) { return i * 10; });
     CVYFrame* b = Volume("b", w, h, d, [](int i) { return 235 - i * 10 + (i == 5 ? 10 : 0); });
-    CVYFrame* mx = Picked(a, 6375, {a, b});
+    CVYFrame* mx = Picked(a, EVYCmd::ThreeDArithTwoImagesMaxImg1Img2, {a, b});
     ASSERT_NE(mx, nullptr);
     for (int i = 0; i < w * h * d; ++i)
         EXPECT_EQ(mx->m_Img3D[i], std::max(a->m_Img3D[i], b->m_Img3D[i])) << i;
     CVYFrame* other = Volume("o", w, h, 3, [](int) { return 1; });
-    EXPECT_EQ(Picked(a, 6374, {a, other}), nullptr);
+    EXPECT_EQ(Picked(a, EVYCmd::ThreeDArithTwoImagesMinImg1Img2, {a, other}), nullptr);
     EXPECT_TRUE(Shown("The size of the 3D images must be the same."));
 
     // + value, x value in place.
@@ -561,11 +565,11 @@ TEST_F(VYTool, VolumeCommands)
     EXPECT_EQ(rs->m_Img3D[0], v->m_Img3D[0]);
 
     // Join front to back: image 2 follows in z.
-    CVYFrame* j = Picked(v, 6386, {v, b});
+    CVYFrame* j = Picked(v, EVYCmd::ThreeDBodyJoinFrontBack, {v, b});
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(j->m_Img3D.Size(), QOR::CSize3D<int>(w, h, 2 * d));
     EXPECT_EQ(j->m_Img3D[at(1, 2, 0) + w * h * d], b->m_Img3D[at(1, 2, 0)]);
-    EXPECT_EQ(Picked(v, 6384, {v, other}), nullptr);
+    EXPECT_EQ(Picked(v, EVYCmd::ThreeDBodyJoinLeftRight, {v, other}), nullptr);
 
     // Match finds a known offset; motion refuses unequal volumes and sends its lines to NEB.
     CVYFrame* mother = Volume("m", 12, 10, 6, [](int i) { return ((unsigned(i) * 2654435761u) >> 13) % 251u; });
@@ -577,23 +581,23 @@ TEST_F(VYTool, VolumeCommands)
     child->UpdateDisp(true, 3);
     m_Number = 1;
     const int shapes = mother->m_DispMgr.GetCount();
-    Picked(mother, 6387, {child, mother});
+    Picked(mother, EVYCmd::ThreeDBodyMatch, {child, mother});
     ASSERT_EQ(mother->m_DispMgr.GetCount(), shapes + 2);
     EXPECT_EQ(mother->m_DispMgr.GetInfo(shapes + 1).BeforeFirst('\n'), "L-T-F: (5, 4, 3)");
     m_Boxes.clear();
-    EXPECT_EQ(Picked(v, 6388, {v, other}), nullptr);
+    EXPECT_EQ(Picked(v, EVYCmd::ThreeDBodyMotion, {v, other}), nullptr);
     EXPECT_TRUE(Shown("The size of the 3D images must be the same."));
     EXPECT_FALSE(VY().IsSelecting());
     CVYFrame* twin = Volume("t", w, h, d, [](int i) { return i * 7; });
     const int nebWindows = Neb().GetFrameCount();
     m_Texts = {"3, 1, 1, 3, 1, 1, 1, 1, 1"};
-    Picked(v, 6388, {v, twin});
+    Picked(v, EVYCmd::ThreeDBodyMotion, {v, twin});
     EXPECT_TRUE(HasTimeText(twin));
     EXPECT_EQ(Neb().GetFrameCount(), nebWindows + 1);
 
     // Crop with a drawn rectangle keeps the spacing.
     m_Texts = {"1 1 1 3 3 2"};
-    DrawRect(v, 6378, {0, 0}, {3, 2});
+    DrawRect(v, EVYCmd::ThreeDBodyCrop, {0, 0}, {3, 2});
     CVYFrame* crop = VY().GetFramePtr(VY().GetFrameCount() - 1);
     ASSERT_EQ(crop->m_Img3D.Size(), QOR::CSize3D<int>(2, 2, 1));
     EXPECT_EQ(crop->m_Img3D[0], v->m_Img3D[at(1, 1, 1)]);
@@ -608,7 +612,7 @@ TEST_F(VYTool, RotationDialogPreviewsAndCancels)
     f->UpdateDisp(true, 1);
     const std::vector<float> before = Pixels(f);
     Dlg_Rotate dialog(f);
-    EXPECT_EQ(dialog.GetTitle(), f->Label(6208));
+    EXPECT_EQ(dialog.GetTitle(), f->Label(EVYCmd::ToolBodyRotate));
     struct SCase {
         int degrees, size;
         bool linear;
@@ -657,25 +661,25 @@ TEST_F(VYTool, StitchAlignFocusAndEdges)
             left->m_FltImg.Data()[y * 80 + x] = scene(x, y);
             right->m_FltImg.Data()[y * 80 + x] = scene(x + 40, y);
         }
-    CVYFrame* stitched = Picked(left, 6217, {left, right});
+    CVYFrame* stitched = Picked(left, EVYCmd::ToolBodyStitch, {left, right});
     ASSERT_NE(stitched, nullptr);
     EXPECT_EQ(stitched->GetTitle(), "Stitch");
     EXPECT_NEAR(stitched->m_FltImg.Width(), 90, 2);
     EXPECT_NEAR(stitched->m_FltImg.Height(), 60, 2);
     // Too small for the margins: the message, no window.
     CVYFrame* tiny = Image("tiny", 3, 2, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(Picked(tiny, 6217, {tiny, tiny}), nullptr);
+    EXPECT_EQ(Picked(tiny, EVYCmd::ToolBodyStitch, {tiny, tiny}), nullptr);
     EXPECT_TRUE(Shown("Failed to stitch the images."));
 
     // All in focus of two equal images is the image; the alignment window is named a_to_b.
-    CVYFrame* focus = Picked(left, 6222, {left, left});
+    CVYFrame* focus = Picked(left, EVYCmd::ToolBodyAllfocus, {left, left});
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->GetTitle(), "All focus");
     const std::vector<float> merged = Pixels(focus), source = Pixels(left);
     ASSERT_EQ(merged.size(), source.size());
     for (size_t i = 0; i < merged.size(); ++i)
         ASSERT_NEAR(merged[i], source[i], 1e-3) << i;
-    CVYFrame* aligned = Picked(left, 6220, {left, right});
+    CVYFrame* aligned = Picked(left, EVYCmd::ToolBodyAlignProjectiveAlignment, {left, right});
     ASSERT_NE(aligned, nullptr);
     EXPECT_EQ(aligned->GetTitle(), "left_to_right");
     EXPECT_EQ(aligned->m_DispMgr.GetCount(), 1);
@@ -693,7 +697,7 @@ TEST_F(VYTool, StitchAlignFocusAndEdges)
             const double dx = 2 * std::sin(y * 0.033), dy = 1.5 * std::cos(x * 0.033);
             bent->m_FltImg.Data()[y * 96 + x] = textured(int(std::lround(x + dx)), int(std::lround(y + dy)));
         }
-    CVYFrame* elastic = Picked(bent, 6221, {bent, straight});
+    CVYFrame* elastic = Picked(bent, EVYCmd::ToolBodyAlignElasticAlignment, {bent, straight});
     ASSERT_NE(elastic, nullptr);
     EXPECT_EQ(elastic->GetTitle(), "bent_to_straight");
     EXPECT_TRUE(HasTimeText(elastic));
@@ -736,16 +740,16 @@ TEST_F(VYTool, DataValueMapsInPlace)
         bool wrong;
     };
     const SCase cases[] = {
-        {6235, "", {0, 100, 255, 50}, {255, 155, 0, 205}, false},
-        {6235, "", {-1, 3, 1, 0}, {3, -1, 1, 2}, false},
-        {6236, "10 10", {0, 100, 255, 50}, {10, 10, 10, 10}, false},
-        {6236, "0 60", {0, 100, nan, 50}, {0, 60, nan, 50}, false},
-        {6236, "-5", {-9, 3, -2, 0}, {-5, 0, -2, 0}, false},
-        {6236, "255 0", {0, 100, 255, 50}, {0, 100, 255, 50}, true},
-        {6236, "5", {0, 100, 255, 50}, {0, 100, 255, 50}, true},
-        {6237, "0 1", {50, 100, 150, 75}, {0, 0.5f, 1, 0.25f}, false},
-        {6237, "1 0", {50, 100, 150, 75}, {0, 0.5f, 1, 0.25f}, false},
-        {6237, "0 1", {7, 7, 7, 7}, {0, 0, 0, 0}, false},
+        {EVYCmd::ToolDataInvert, "", {0, 100, 255, 50}, {255, 155, 0, 205}, false},
+        {EVYCmd::ToolDataInvert, "", {-1, 3, 1, 0}, {3, -1, 1, 2}, false},
+        {EVYCmd::ToolDataClamp, "10 10", {0, 100, 255, 50}, {10, 10, 10, 10}, false},
+        {EVYCmd::ToolDataClamp, "0 60", {0, 100, nan, 50}, {0, 60, nan, 50}, false},
+        {EVYCmd::ToolDataClamp, "-5", {-9, 3, -2, 0}, {-5, 0, -2, 0}, false},
+        {EVYCmd::ToolDataClamp, "255 0", {0, 100, 255, 50}, {0, 100, 255, 50}, true},
+        {EVYCmd::ToolDataClamp, "5", {0, 100, 255, 50}, {0, 100, 255, 50}, true},
+        {EVYCmd::ToolDataLinear, "0 1", {50, 100, 150, 75}, {0, 0.5f, 1, 0.25f}, false},
+        {EVYCmd::ToolDataLinear, "1 0", {50, 100, 150, 75}, {0, 0.5f, 1, 0.25f}, false},
+        {EVYCmd::ToolDataLinear, "0 1", {7, 7, 7, 7}, {0, 0, 0, 0}, false},
     };
     for (const SCase& c : cases) {
         CVYFrame* f = Image("m", 2, 2, {c.in[0], c.in[1], c.in[2], c.in[3]});
@@ -799,7 +803,7 @@ TEST_F(VYTool, DataValueMapsInNewWindows)
     EXPECT_EQ(Pixels(f), ramp);
 
     // Equalize changes only the drawn rectangle, within the image's own range.
-    DrawRect(f, 6240, CPt2D<double>(2, 2), CPt2D<double>(6, 6));
+    DrawRect(f, EVYCmd::ToolDataEqualize, CPt2D<double>(2, 2), CPt2D<double>(6, 6));
     CVYFrame* eq = VY().GetFramePtr(VY().GetFrameCount() - 1);
     ASSERT_EQ(eq->GetTitle(), "Equalize");
     const std::vector<float> e = Pixels(eq);
@@ -934,8 +938,12 @@ TEST_F(VYTool, Filters)
     };
 
     // Refused sizes open no window.
-    for (auto [id, answer] : {std::pair{6261, "5"}, {6261, "3 3 0"}, {6261, "3 3 101"}, {6261, "32 3"},
-                              {6263, "32 3"}, {6265, "0"}}) {
+    for (auto [id, answer] : {std::pair{EVYCmd::ToolFilterMean, "5"},
+                              {EVYCmd::ToolFilterMean, "3 3 0"},
+                              {EVYCmd::ToolFilterMean, "3 3 101"},
+                              {EVYCmd::ToolFilterMean, "32 3"},
+                              {EVYCmd::ToolFilterMedian, "32 3"},
+                              {EVYCmd::ToolFilterGauss, "0"}}) {
         m_Boxes.clear();
         m_Texts.assign({answer});
         EXPECT_EQ(Run(f, id), nullptr) << id << " " << answer;
@@ -983,7 +991,7 @@ TEST_F(VYTool, Filters)
     std::fill(ones->m_FltImg.Data(), ones->m_FltImg.Data() + W * H, 1.0f);
     ones->m_FltImg.FloatDataChanged();
     m_Texts.assign({"3 3"});
-    CVYFrame* weighted = Picked(f, 6262, {f, ones});
+    CVYFrame* weighted = Picked(f, EVYCmd::ToolFilterMeanWithWeight, {f, ones});
     ASSERT_NE(weighted, nullptr);
     for (int y = 1; y + 1 < H; ++y)
         for (int x = 1; x + 1 < W; ++x)
@@ -994,7 +1002,10 @@ TEST_F(VYTool, Filters)
     std::fill(flat->m_FltImg.Data(), flat->m_FltImg.Data() + 25, 6.0f);
     flat->m_FltImg.FloatDataChanged();
     m_Texts.assign({"3"});
-    for (auto [id, want] : {std::pair{6264, 0.0f}, {6265, 6.0f}, {6266, 0.0f}, {6267, 6.0f}}) {
+    for (auto [id, want] : {std::pair{EVYCmd::ToolFilterVariance, 0.0f},
+                            {EVYCmd::ToolFilterGauss, 6.0f},
+                            {EVYCmd::ToolFilterSobel, 0.0f},
+                            {EVYCmd::ToolFilterSharpen, 6.0f}}) {
         m_Texts.assign({"3"});
         CVYFrame* r = Run(flat, id);
         ASSERT_NE(r, nullptr) << id;
@@ -1025,7 +1036,7 @@ TEST_F(VYTool, Filters)
     big->UpdateDisp(true, 1);
     const std::vector<float> b0 = Pixels(big);
     m_Number = 3;
-    DrawRect(big, 6270, CPt2D<double>(1, 1), CPt2D<double>(10, 10));  // the end pixel is inside
+    DrawRect(big, EVYCmd::ToolFilterMosaic, CPt2D<double>(1, 1), CPt2D<double>(10, 10));  // the end pixel is inside
     CVYFrame* mosaic = VY().GetFramePtr(VY().GetFrameCount() - 1);
     ASSERT_EQ(mosaic->GetTitle(), "bigMosaic");
     EXPECT_EQ(big->m_DispMgr.GetCount(), 1);
@@ -1138,7 +1149,7 @@ TEST_F(VYTool, Features)
         for (int x = 0; x < 48; ++x)
             disc->m_FltImg.Data()[y * 48 + x] = (x - 24) * (x - 24) + (y - 24) * (y - 24) <= 144 ? 200.0f : 0.0f;
     disc->m_FltImg.FloatDataChanged();
-    for (auto [id, answer, title] : {std::tuple{6256, "20 50 5", "Canny edge"}, {6257, "20 50 0.5", "Shen-Castan edge"}}) {
+    for (auto [id, answer, title] : {std::tuple{EVYCmd::ToolFeatEdge2DCannyEdge, "20 50 5", "Canny edge"}, {EVYCmd::ToolFeatEdge2DShenCastanEdge, "20 50 0.5", "Shen-Castan edge"}}) {
         m_Texts.assign({answer});
         CVYFrame* edges = Run(disc, id);
         ASSERT_NE(edges, nullptr) << id;

@@ -221,28 +221,28 @@ TEST_F(VYWindow, TwoPassShapeInput)
 
     // A rectangle is clipped to the canvas; one wholly outside is refused.
     CRect<int> rect;
-    EXPECT_FALSE(frame->CreateRect(6245, "Input rectangle", &rect, true));
+    EXPECT_FALSE(frame->CreateRect(EVYCmd::ToolDataManualSetRectangle, "Input rectangle", &rect, true));
     SetRect(frame->m_DispMgr, frame->m_Input.Index(), CRect<double>(-20, -20, 30, 40));
-    EXPECT_TRUE(frame->CreateRect(6245, "Input rectangle", &rect, true));
+    EXPECT_TRUE(frame->CreateRect(EVYCmd::ToolDataManualSetRectangle, "Input rectangle", &rect, true));
     EXPECT_EQ(rect, CRect<int>(0, 0, 30, 40));
     frame->EndCreateShape();
-    EXPECT_FALSE(frame->CreateRect(6245, "Input rectangle", &rect, true));
+    EXPECT_FALSE(frame->CreateRect(EVYCmd::ToolDataManualSetRectangle, "Input rectangle", &rect, true));
     SetRect(frame->m_DispMgr, frame->m_Input.Index(), CRect<double>(-100, 10, -50, 40));
-    EXPECT_FALSE(frame->CreateRect(6245, "Input rectangle", &rect, true));
+    EXPECT_FALSE(frame->CreateRect(EVYCmd::ToolDataManualSetRectangle, "Input rectangle", &rect, true));
     EXPECT_EQ(m_Boxes.back().message, "Rect region is empty.");
 
     // A kept input stays in the list; a new input replaces a pending one without leftovers and
     // another command never receives it.
     CPt2D<double> kept;
-    EXPECT_FALSE(frame->CreatePoint(6406, "p", &kept, false));
-    EXPECT_TRUE(frame->CreatePoint(6406, "p", &kept, false));
+    EXPECT_FALSE(frame->CreatePoint(EVYCmd::DrawCreatePoint, "p", &kept, false));
+    EXPECT_TRUE(frame->CreatePoint(EVYCmd::DrawCreatePoint, "p", &kept, false));
     frame->EndCreateShape();
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 1);
     QOR::CLine2D<double> line;
-    EXPECT_FALSE(frame->CreateLine(6407, "l", &line, true));
-    EXPECT_FALSE(frame->CreatePoint(6406, "p", &kept, true));
+    EXPECT_FALSE(frame->CreateLine(EVYCmd::DrawCreateLine, "l", &line, true));
+    EXPECT_FALSE(frame->CreatePoint(EVYCmd::DrawCreatePoint, "p", &kept, true));
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);  // the kept point and the new input only
-    EXPECT_FALSE(frame->CreatePoint(6243, "p", &kept, true));
+    EXPECT_FALSE(frame->CreatePoint(EVYCmd::ToolDataPixel, "p", &kept, true));
     EXPECT_EQ(frame->m_DispMgr.GetCount(), 2);
 
     // Without a canvas no input starts.
@@ -255,8 +255,8 @@ TEST_F(VYWindow, TwoPassShapeInput)
 TEST_F(VYWindow, MenuTextsOutsideMenusHaveNoMnemonics)
 {
     CVYFrame* frame = VY().CreateFrame("f", 100, 80, 0);
-    EXPECT_EQ(frame->Label(6409), "&Rectangle");
-    EXPECT_EQ(frame->Caption(6409), "Rectangle");
+    EXPECT_EQ(frame->Label(EVYCmd::DrawCreateRectangle), "&Rectangle");
+    EXPECT_EQ(frame->Caption(EVYCmd::DrawCreateRectangle), "Rectangle");
     MenuCommand(frame, EVYCmd::DrawCreateRectangle);
     EXPECT_EQ(frame->m_pView->m_strMessage, "Input rectangle [Rectangle]");
     MenuCommand(frame, EVYCmd::DrawGroup);
@@ -274,9 +274,9 @@ TEST_F(VYWindow, DrawnShapePostsTheCommandBack)
     frame->UpdateDisp(true, 0);
     Pump();
     int posted = 0;
-    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++posted; }, 6299);
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++posted; }, EVYCmd::ToolMorphologyOpen);
     QOR::CLine2D<double> line;
-    EXPECT_FALSE(frame->CreateLine(6299, "Input line", &line, true));
+    EXPECT_FALSE(frame->CreateLine(EVYCmd::ToolMorphologyOpen, "Input line", &line, true));
     const CRect<int> rc = frame->m_pView->m_View.rcImage;
     const float scale = frame->m_pView->m_View.fScale;
     auto at = [&](double x, double y) { return wxPoint(rc.left + int(x * scale), rc.top + int(y * scale)); };
@@ -285,7 +285,7 @@ TEST_F(VYWindow, DrawnShapePostsTheCommandBack)
     Click(frame->m_pView, at(150, 80));
     Pump();
     EXPECT_EQ(posted, 1);
-    EXPECT_TRUE(frame->CreateLine(6299, "Input line", &line, true));
+    EXPECT_TRUE(frame->CreateLine(EVYCmd::ToolMorphologyOpen, "Input line", &line, true));
     EXPECT_NEAR(line.start.x, 10, 1.5);
     EXPECT_NEAR(line.end.x, 150, 1.5);
     EXPECT_NEAR(line.end.y, 80, 1.5);
@@ -335,7 +335,7 @@ TEST_F(VYWindow, ForcedCloseCancelsAPendingSelection)
     CVYFrame* requester = VY().CreateFrame("r", 10, 10, 0);
     const wxString prompt = "Source image";
     std::vector<CVYFrame*> picks;
-    EXPECT_FALSE(requester->SelectFrame(&prompt, 1, 6433, &picks));
+    EXPECT_FALSE(requester->SelectFrame(&prompt, 1, EVYCmd::DrawSelCopyto, &picks));
     EXPECT_TRUE(VY().IsSelecting());
     EXPECT_FALSE(requester->Close(false));
     EXPECT_EQ(VY().GetFrameCount(), 1);
@@ -378,7 +378,7 @@ TEST_F(VYWindow, LanguageSwitchRebuildsTheMenus)
     EXPECT_EQ(App().m_Language, QOR::LangGerman);
     EXPECT_EQ(frame->GetMenuBar(), bar);
     EXPECT_EQ(bar->GetMenuCount(), menus);
-    EXPECT_EQ(bar->GetLabel(6436), VY().m_Text[538]);
+    EXPECT_EQ(bar->GetLabel(EVYCmd::DrawSelProp), VY().m_Text[538]);
     // Choosing the current language changes nothing.
     m_ChoiceAnswers = {QOR::LangGerman};
     frame->GetEventHandler()->ProcessEvent(language);

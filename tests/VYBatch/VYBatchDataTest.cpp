@@ -7,6 +7,7 @@
 
 #include "Shape/PolyDisp.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 
 using QOR::CFltImg;
 
@@ -194,7 +195,7 @@ TEST(VYBatchConvert, ThresholdTraceGivesOneClosedOutlinePerDiscAndEdgesTraceARin
                     discs.Data()[y * w + x] = 200.0f;
     QOR::CDispMgr mgr;
     mgr.SetCanvColor(1, 2, 3);
-    ASSERT_EQ(VYBatchTraceImage(6084, discs, 127.0f, 3, mgr), 3);
+    ASSERT_EQ(VYBatchTraceImage(EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector, discs, 127.0f, 3, mgr), 3);
     ASSERT_EQ(mgr.GetCount(), 3);
     for (int i = 0; i < 3; ++i) {
         const auto* poly = dynamic_cast<const QOR::CPolyDisp*>(mgr.GetPtr(i));
@@ -213,10 +214,10 @@ TEST(VYBatchConvert, ThresholdTraceGivesOneClosedOutlinePerDiscAndEdgesTraceARin
     EXPECT_EQ(mgr.GetCanvColor().r, 255);
 
     // Nothing above the threshold, a uniform photograph: no outline, an empty layer.
-    EXPECT_EQ(VYBatchTraceImage(6084, discs, 250.0f, 3, mgr), 0);
+    EXPECT_EQ(VYBatchTraceImage(EVYCmd::BatchConvertBmpVecBitmapBinaryImageVector, discs, 250.0f, 3, mgr), 0);
     EXPECT_EQ(mgr.GetCount(), 0);
     CFltImg flat(w, h, 9.0f);
-    EXPECT_EQ(VYBatchTraceImage(6085, flat, 0, 3, mgr), 0);
+    EXPECT_EQ(VYBatchTraceImage(EVYCmd::BatchConvertBmpVecBitmapNaturalImageVector, flat, 0, 3, mgr), 0);
 
     // A bright ring on a dark ground: its edges become traced lines around the centre.
     CFltImg ring(w, w, 20.0f);
@@ -226,7 +227,7 @@ TEST(VYBatchConvert, ThresholdTraceGivesOneClosedOutlinePerDiscAndEdgesTraceARin
             if (r >= 12 && r <= 18)
                 ring.Data()[y * w + x] = 220.0f;
         }
-    const int lines = VYBatchTraceImage(6085, ring, 0, 3, mgr);
+    const int lines = VYBatchTraceImage(EVYCmd::BatchConvertBmpVecBitmapNaturalImageVector, ring, 0, 3, mgr);
     ASSERT_GE(lines, 1);
     for (int i = 0; i < mgr.GetCount(); ++i) {
         const auto* poly = dynamic_cast<const QOR::CPolyDisp*>(mgr.GetPtr(i));

@@ -74,7 +74,7 @@ TEST(VYBatchExport, EveryFormatOfAnImageAndAShapeEntryReadsBack)
     const bool audit = QOR::Test::HaveTool(QOR::Test::kAuditProbe);
     const bool gs = QOR::Test::HaveTool(QOR::Test::kGhostscriptProbe);
     const bool admesh = QOR::Test::HaveTool(QOR::Test::kAdmeshProbe);
-    for (int id = 6094; id <= EVYCmd::BatchExport8ByteFloatDbl; ++id) {
+    for (int id = EVYCmd::BatchExportBMP; id <= EVYCmd::BatchExport8ByteFloatDbl; ++id) {
         const std::string ext = VYExportExtension(id);
         SCOPED_TRACE(ext);
         SVYExportParams params;
@@ -178,9 +178,9 @@ TEST(VYBatchExport, JpegQualityChangesTheFile)
     batch.Add(wxString(src.Path("p.png").wstring()));
     SVYExportParams params;
     params.quality = 10;
-    ExportRun(&batch, low.path, 6099, params);
+    ExportRun(&batch, low.path, EVYCmd::BatchExportJPEG, params);
     params.quality = 95;
-    ExportRun(&batch, high.path, 6099, params);
+    ExportRun(&batch, high.path, EVYCmd::BatchExportJPEG, params);
     ASSERT_TRUE(fs::exists(low.Path("p.jpg")));
     ASSERT_TRUE(fs::exists(high.Path("p.jpg")));
     EXPECT_LT(fs::file_size(low.Path("p.jpg")) * 2, fs::file_size(high.Path("p.jpg")));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 
 using QOR::CFltImg;
 
@@ -85,8 +86,8 @@ TEST(VYBatchFilter, MeanMedianVarianceMatchDirectWindows)
     for (const Size s : {Size{1, 1}, Size{3, 3}, Size{1, 3}, Size{4, 2}}) {
         SCOPED_TRACE(testing::Message() << s.nx << " x " << s.ny);
         CFltImg mean = src, variance = src;
-        ASSERT_TRUE(VYBatchFilterImage(6119, mean, s.nx, s.ny));
-        ASSERT_TRUE(VYBatchFilterImage(6122, variance, s.nx, s.ny));
+        ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMean, mean, s.nx, s.ny));
+        ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterVariance, variance, s.nx, s.ny));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x) {
                 const std::vector<double> w = FilterWindow(src, x, y, s.nx, s.ny);
@@ -101,10 +102,10 @@ TEST(VYBatchFilter, MeanMedianVarianceMatchDirectWindows)
     }
     // 1 x 1 writes every value unchanged; the median of full 3 x 3 windows is their middle value.
     CFltImg same = src;
-    ASSERT_TRUE(VYBatchFilterImage(6119, same, 1, 1));
+    ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMean, same, 1, 1));
     EXPECT_TRUE(std::equal(same.Data(), same.Data() + 20, src.Data()));
     CFltImg median = src;
-    ASSERT_TRUE(VYBatchFilterImage(6121, median, 3, 3));
+    ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMedian, median, 3, 3));
     for (int y = 1; y < 3; ++y)
         for (int x = 1; x < 4; ++x) {
             std::vector<double> w = FilterWindow(src, x, y, 3, 3);
@@ -112,9 +113,9 @@ TEST(VYBatchFilter, MeanMedianVarianceMatchDirectWindows)
             EXPECT_EQ(median.Data()[y * 5 + x], float(w[4])) << x << "," << y;
         }
     CFltImg other = src, empty;
-    EXPECT_FALSE(VYBatchFilterImage(6120, other, 3, 3));
+    EXPECT_FALSE(VYBatchFilterImage(EVYCmd::BatchFilterMeanWei, other, 3, 3));
     EXPECT_TRUE(std::equal(other.Data(), other.Data() + 20, src.Data()));
-    EXPECT_FALSE(VYBatchFilterImage(6119, empty, 3, 3));
+    EXPECT_FALSE(VYBatchFilterImage(EVYCmd::BatchFilterMean, empty, 3, 3));
 }
 
 TEST(VYBatchFilter, WeightedMeanRepeatsOverThePreviousPass)
@@ -125,10 +126,10 @@ TEST(VYBatchFilter, WeightedMeanRepeatsOverThePreviousPass)
     CFltImg once = src, twice = src, boxTwice = src;
     ASSERT_TRUE(VYBatchFilterMeanWeighted(once, ones.data(), 3, 3, 1));
     ASSERT_TRUE(VYBatchFilterMeanWeighted(twice, ones.data(), 3, 3, 2));
-    ASSERT_TRUE(VYBatchFilterImage(6119, boxTwice, 3, 3));
+    ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMean, boxTwice, 3, 3));
     for (int i = 0; i < 20; ++i)
         EXPECT_NEAR(once.Data()[i], FilterWindowMean(FilterWindow(src, i % 5, i / 5, 3, 3)), 1e-5) << i;
-    ASSERT_TRUE(VYBatchFilterImage(6119, boxTwice, 3, 3));
+    ASSERT_TRUE(VYBatchFilterImage(EVYCmd::BatchFilterMean, boxTwice, 3, 3));
     for (int i = 0; i < 20; ++i)
         EXPECT_NEAR(twice.Data()[i], boxTwice.Data()[i], 1e-5) << i;
 

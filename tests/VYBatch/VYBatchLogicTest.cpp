@@ -18,6 +18,7 @@
 #include "Shape/RectDisp.h"
 #include "Shape/ShapeFileHeader.h"
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 
 namespace fs = std::filesystem;
 using QOR::CFltImg;
@@ -268,29 +269,29 @@ TEST(VYBatchLogic, PixelRulesMatchDirectResults)
     EXPECT_FALSE(VYPairOp(3, a.data(), zero.data(), a.size()));
 
     std::vector<float> f = {-4, 9, 0, nan, -0.0f};
-    VYValueOp(6068, f.data(), f.size(), 0);
+    VYValueOp(EVYCmd::BatchArithOneBatchSqrt, f.data(), f.size(), 0);
     EXPECT_EQ(f[0], -2);
     EXPECT_EQ(f[1], 3);
     EXPECT_EQ(f[2], 0);
     EXPECT_TRUE(std::isnan(f[3]));
     f = {-4, 9};
-    VYValueOp(6067, f.data(), f.size(), 0);
+    VYValueOp(EVYCmd::BatchArithOneBatchAbsolute, f.data(), f.size(), 0);
     EXPECT_EQ(f, (std::vector<float>{4, 9}));
-    VYValueOp(6062, f.data(), f.size(), 1.5f);
-    VYValueOp(6063, f.data(), f.size(), 2);
+    VYValueOp(EVYCmd::BatchArithOneBatchPlusValue, f.data(), f.size(), 1.5f);
+    VYValueOp(EVYCmd::BatchArithOneBatchTimesValue, f.data(), f.size(), 2);
     EXPECT_EQ(f, (std::vector<float>{11, 21}));
 
     // Minimum and maximum replace only on a strict comparison: a NaN never enters, a NaN stays.
     std::vector<float> r = {nan, 5, 1}, p = {1, nan, 7};
-    VYFoldOp(6066, r.data(), p.data(), r.size());
+    VYFoldOp(EVYCmd::BatchArithAveMinMaxMaximumOfBatch, r.data(), p.data(), r.size());
     EXPECT_TRUE(std::isnan(r[0]));
     EXPECT_EQ(r[1], 5);
     EXPECT_EQ(r[2], 7);
-    VYFoldOp(6065, r.data(), p.data(), r.size());
+    VYFoldOp(EVYCmd::BatchArithAveMinMaxMinimumOfBatch, r.data(), p.data(), r.size());
     EXPECT_EQ(r[2], 7);
     r = {1, 2};
     p = {3, 4};
-    VYFoldOp(6064, r.data(), p.data(), r.size());
+    VYFoldOp(EVYCmd::BatchArithAveMinMaxAverageOfBatch, r.data(), p.data(), r.size());
     EXPECT_EQ(r, (std::vector<float>{4, 6}));
 
     EXPECT_NEAR(VYIntensity(255, 0, 0, 0.299f, 0.587f, 0.114f), 76.245f, 1e-3f);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "VY/VYBatchLogic.h"
+#include "VY/VYCommandIds.h"
 
 using QOR::CFltImg;
 
@@ -47,10 +48,10 @@ TEST(VYBatchMorph, FivePointElementMatchesDirectExtremes)
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " d " << c.d);
         const CFltImg src = MorphTestImage(c.w, c.h);
         CFltImg dilated = src, eroded = src, opened = src, closed = src;
-        ASSERT_TRUE(VYBatchMorphImage(6135, dilated, c.d));
-        ASSERT_TRUE(VYBatchMorphImage(6136, eroded, c.d));
-        ASSERT_TRUE(VYBatchMorphImage(6137, opened, c.d));
-        ASSERT_TRUE(VYBatchMorphImage(6138, closed, c.d));
+        ASSERT_TRUE(VYBatchMorphImage(EVYCmd::BatchMorphologyDilation, dilated, c.d));
+        ASSERT_TRUE(VYBatchMorphImage(EVYCmd::BatchMorphologyErosion, eroded, c.d));
+        ASSERT_TRUE(VYBatchMorphImage(EVYCmd::BatchMorphologyOpen, opened, c.d));
+        ASSERT_TRUE(VYBatchMorphImage(EVYCmd::BatchMorphologyClose, closed, c.d));
         CFltImg openedDirect = src, closedDirect = src;
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {
@@ -66,8 +67,8 @@ TEST(VYBatchMorph, FivePointElementMatchesDirectExtremes)
         EXPECT_TRUE(std::equal(closed.Data(), closed.Data() + c.w * c.h, closedDirect.Data()));
     }
     CFltImg empty, other = MorphTestImage(3, 3);
-    EXPECT_FALSE(VYBatchMorphImage(6135, empty, 1));
-    EXPECT_FALSE(VYBatchMorphImage(6139, other, 1));
+    EXPECT_FALSE(VYBatchMorphImage(EVYCmd::BatchMorphologyDilation, empty, 1));
+    EXPECT_FALSE(VYBatchMorphImage(EVYCmd::BatchReportStat, other, 1));
 }
 
 TEST(VYBatchMorph, InverseTransformNamesCutAtTheLastUnderscore)

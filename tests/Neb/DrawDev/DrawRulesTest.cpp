@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/Token.h"
+#include "Neb/NebCommandIds.h"
 #include "Neb/NebDraw.h"
 #include "Neb/NebTexts.h"
 
@@ -26,16 +27,16 @@ TEST(NebDrawRules, KindsPromptsAndLabels)
 {
     struct Case { int id; ENebDrawInput input; const char* prompt; const char* label; };
     const Case cases[] = {
-        {6192, ENebDrawInput::Point, "Input point", "&Point"},
-        {6194, ENebDrawInput::Line, "Input line", "&Arrow"},
-        {6196, ENebDrawInput::Rect, "Input rectangle", "R&otating rect"},
-        {6199, ENebDrawInput::Rect, "Input ellipse", "&Ellipse"},
-        {6201, ENebDrawInput::PolyLine, "Input polygon", "Poly li&ne"},
-        {6202, ENebDrawInput::Freeform, "Input freeform", "Freefor&m"},
-        {6203, ENebDrawInput::Spline, "Input spline", "&Spline"},
-        {6205, ENebDrawInput::Line, "Input line", "R&uler"},
-        {6206, ENebDrawInput::Rect, "Input rectangle", "Gri&d ruler"},
-        {6207, ENebDrawInput::Fan, "Input fan", "Pro&tractor"},
+        {ENebCmd::DrawCreatePoint, ENebDrawInput::Point, "Input point", "&Point"},
+        {ENebCmd::DrawCreateArrow, ENebDrawInput::Line, "Input line", "&Arrow"},
+        {ENebCmd::DrawCreateRotatingRect, ENebDrawInput::Rect, "Input rectangle", "R&otating rect"},
+        {ENebCmd::DrawCreateEllipse, ENebDrawInput::Rect, "Input ellipse", "&Ellipse"},
+        {ENebCmd::DrawCreatePolyLine, ENebDrawInput::PolyLine, "Input polygon", "Poly li&ne"},
+        {ENebCmd::DrawCreateFreeform, ENebDrawInput::Freeform, "Input freeform", "Freefor&m"},
+        {ENebCmd::DrawCreateSpline, ENebDrawInput::Spline, "Input spline", "&Spline"},
+        {ENebCmd::DrawCreateRuler, ENebDrawInput::Line, "Input line", "R&uler"},
+        {ENebCmd::DrawCreateGridRuler, ENebDrawInput::Rect, "Input rectangle", "Gri&d ruler"},
+        {ENebCmd::DrawCreateProtractor, ENebDrawInput::Fan, "Input fan", "Pro&tractor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -47,19 +48,19 @@ TEST(NebDrawRules, KindsPromptsAndLabels)
         EXPECT_STREQ(kNebTexts[NebDrawLabelText(c.id)], c.label);
     }
     SNebDrawKind text;
-    ASSERT_TRUE(NebDrawKind(6204, &text));
+    ASSERT_TRUE(NebDrawKind(ENebCmd::DrawCreateText, &text));
     EXPECT_EQ(text.input, ENebDrawInput::Text);
     EXPECT_EQ(text.prompt, -1);
-    EXPECT_FALSE(NebDrawKind(6208, &text));
-    EXPECT_FALSE(NebDrawKind(6191, &text));
+    EXPECT_FALSE(NebDrawKind(ENebCmd::DrawImage, &text));
+    EXPECT_FALSE(NebDrawKind(ENebCmd::ObjectAlign, &text));
 
     // The labels on both sides of the submenu's title.
-    EXPECT_STREQ(kNebTexts[NebDrawLabelText(6208)], "&Image");
-    EXPECT_STREQ(kNebTexts[NebDrawLabelText(6212)], "Delete all\tCtrl+Back");
-    EXPECT_STREQ(kNebTexts[NebDrawLabelText(6213)], "Duplicate\tIns");
-    EXPECT_STREQ(kNebTexts[NebDrawLabelText(6220)], "Properties");
-    EXPECT_EQ(NebDrawLabelText(6221), -1);
-    EXPECT_EQ(NebDrawLabelText(6191), -1);
+    EXPECT_STREQ(kNebTexts[NebDrawLabelText(ENebCmd::DrawImage)], "&Image");
+    EXPECT_STREQ(kNebTexts[NebDrawLabelText(ENebCmd::DrawDelAll)], "Delete all\tCtrl+Back");
+    EXPECT_STREQ(kNebTexts[NebDrawLabelText(ENebCmd::DrawSelDuplicate)], "Duplicate\tIns");
+    EXPECT_STREQ(kNebTexts[NebDrawLabelText(ENebCmd::DrawSelProp)], "Properties");
+    EXPECT_EQ(NebDrawLabelText(ENebCmd::HelpLanguage), -1);
+    EXPECT_EQ(NebDrawLabelText(ENebCmd::ObjectAlign), -1);
 }
 
 TEST(NebDrawRules, PicturePlacement)

@@ -249,10 +249,10 @@ TEST(VYMetroInstr, ForwardedCommandsAndFactors)
         int id;
         int target;
         const char* handler;
-    } forwards[] = {{6445, 6329, "OnMetroAcqPiezoBJ"},
-                    {6447, 6329, "OnMetroAcqPiezoBJ"},
-                    {6449, 6329, "OnMetroAcqPiezoBJ"},
-                    {6451, 6347, "OnMetroDIC"}};
+    } forwards[] = {{EVYCmd::OvrinForward1, EVYCmd::MetroAcqPiezoBJ, "OnMetroAcqPiezoBJ"},
+                    {EVYCmd::OvrinForward2, EVYCmd::MetroAcqPiezoBJ, "OnMetroAcqPiezoBJ"},
+                    {EVYCmd::OvrinForward3, EVYCmd::MetroAcqPiezoBJ, "OnMetroAcqPiezoBJ"},
+                    {EVYCmd::OvrinForward4, EVYCmd::MetroDIC, "OnMetroDIC"}};
     for (const auto& f : forwards) {
         EXPECT_EQ(VYOvrinForwardId(f.id), f.target) << f.id;
         ASSERT_NE(FindVYCommand(f.id), nullptr) << f.id;
@@ -260,8 +260,8 @@ TEST(VYMetroInstr, ForwardedCommandsAndFactors)
         ASSERT_NE(FindVYCommand(f.target), nullptr);
         EXPECT_STREQ(FindVYCommand(f.target)->name, f.handler) << f.id;
     }
-    EXPECT_EQ(VYOvrinForwardId(6446), 0);
-    for (int id = 6445; id <= EVYCmd::OvrinRMS; ++id)
+    EXPECT_EQ(VYOvrinForwardId(EVYCmd::OvrinPtoD1), 0);
+    for (int id = EVYCmd::OvrinForward1; id <= EVYCmd::OvrinRMS; ++id)
         EXPECT_NE(FindVYCommand(id), nullptr) << id;
 
     const double gradient = 0.000532 / ((1 + std::cos(10 * kInstrTestPi / 180)) * 2 * kInstrTestPi) / 10;
@@ -272,28 +272,28 @@ TEST(VYMetroInstr, ForwardedCommandsAndFactors)
         double k;
         double tolerance;
     } cases[] = {
-        {6446, L"90", EVYPtoD::Ok, 42.335217, 1e-6},
-        {6446, L"30", EVYPtoD::Ok, 84.670434, 1e-4},
-        {6446, L"", EVYPtoD::Cancelled, 0, 0},
-        {6446, L"0", EVYPtoD::WrongRange, 0, 0},
-        {6446, L"-5", EVYPtoD::WrongRange, 0, 0},
-        {6446, L"abc", EVYPtoD::WrongRange, 0, 0},
-        {6448, L"", EVYPtoD::Ok, 42.335217, 1e-6},
-        {6450, L"10 10", EVYPtoD::Ok, gradient, 1e-12},
-        {6450, L"10", EVYPtoD::WrongRange, 0, 0},
-        {6450, L"-10 10", EVYPtoD::WrongRange, 0, 0},
-        {6450, L"10,0", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"90", EVYPtoD::Ok, 42.335217, 1e-6},
+        {EVYCmd::OvrinPtoD1, L"30", EVYPtoD::Ok, 84.670434, 1e-4},
+        {EVYCmd::OvrinPtoD1, L"", EVYPtoD::Cancelled, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"0", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"-5", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"abc", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD2, L"", EVYPtoD::Ok, 42.335217, 1e-6},
+        {EVYCmd::OvrinPtoD3, L"10 10", EVYPtoD::Ok, gradient, 1e-12},
+        {EVYCmd::OvrinPtoD3, L"10", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD3, L"-10 10", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD3, L"10,0", EVYPtoD::WrongRange, 0, 0},
         // Angles at or beyond the ends, and numbers that are none, would fill the map with an
         // infinite, a negative or a meaningless factor.
-        {6446, L"180", EVYPtoD::WrongRange, 0, 0},
-        {6446, L"1e308", EVYPtoD::WrongRange, 0, 0},
-        {6446, L"nan", EVYPtoD::WrongRange, 0, 0},
-        {6446, L"inf", EVYPtoD::WrongRange, 0, 0},
-        {6446, L"179", EVYPtoD::Ok, 42.335217 / std::sin(179 * kInstrTestPi / 180), 0.1},
-        {6450, L"180 1", EVYPtoD::WrongRange, 0, 0},
-        {6450, L"30 inf", EVYPtoD::WrongRange, 0, 0},
-        {6450, L"30 nan", EVYPtoD::WrongRange, 0, 0},
-        {6450, L"30 1e-45", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"180", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"1e308", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"nan", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"inf", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD1, L"179", EVYPtoD::Ok, 42.335217 / std::sin(179 * kInstrTestPi / 180), 0.1},
+        {EVYCmd::OvrinPtoD3, L"180 1", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD3, L"30 inf", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD3, L"30 nan", EVYPtoD::WrongRange, 0, 0},
+        {EVYCmd::OvrinPtoD3, L"30 1e-45", EVYPtoD::WrongRange, 0, 0},
     };
     for (const auto& c : cases) {
         float k = -1;
@@ -303,7 +303,7 @@ TEST(VYMetroInstr, ForwardedCommandsAndFactors)
         }
     }
     float k90 = 0;
-    VYPhaseToDeformationFactor(6446, L"90", &k90);
+    VYPhaseToDeformationFactor(EVYCmd::OvrinPtoD1, L"90", &k90);
     EXPECT_EQ(k90, 42.335217f);
     EXPECT_NEAR(gradient, 4.27e-6, 0.01e-6);
 

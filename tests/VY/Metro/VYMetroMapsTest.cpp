@@ -317,7 +317,7 @@ TEST(VYMetroMaps, BatchWrapAndUnwrap)
     MetroMapsAdd(src, &batch, "r.flt", ramp);
     batch.Add(wxString(src.Path("missing.flt").wstring()));
     MetroMapsAdd(src, &batch, "s.flt", CFltImg(3, 3, 7.0f));
-    for (int id : {6130, 6131, 6132}) {
+    for (int id : {EVYCmd::BatchMetroPWUnw0, EVYCmd::BatchMetroPWUnw1, EVYCmd::BatchMetroPWUnw2}) {
         const SVYBatchRun run = MetroMapsRun(&batch, out, false, [id](SVYBatchEntry& e) { return VYBatchPhaseWork(id, e); });
         ASSERT_EQ(run.written.size(), 2u) << id;
         const CFltImg r = MetroMapsOpen(out, "r.flt");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VY/VYCommandIds.h"
 #include "VY/VYToolGeom.h"
 
 namespace {
@@ -158,7 +159,8 @@ TEST(VYGeom, ShapesPerObjectAgainstDirectGeometry)
             s.insert({p.x, p.y});
         return s;
     };
-    for (int id : {6283, 6284, 6288}) {
+    for (int id : {EVYCmd::ToolGeomOthersOuterCorners, EVYCmd::ToolGeomOthersConvexHull,
+                   EVYCmd::ToolGeomOthersSmallestBoundingPolygon}) {
         SVYGeomResult r;
         ASSERT_TRUE(VYGeomMeasure(id, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
         ASSERT_EQ(r.n, 2);
@@ -166,28 +168,32 @@ TEST(VYGeom, ShapesPerObjectAgainstDirectGeometry)
         EXPECT_EQ(pointSet(r.objects[0].points), corners) << id;
     }
     SVYGeomResult r;
-    ASSERT_TRUE(VYGeomMeasure(6286, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersSmallestBoundingBox, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
     EXPECT_NEAR(r.objects[0].width, 8, 1e-9);
     EXPECT_NEAR(r.objects[0].height, 3, 1e-9);
     EXPECT_NEAR(r.objects[0].centre.x, 6, 1e-9);
     EXPECT_NEAR(r.objects[0].centre.y, 4.5, 1e-9);
     EXPECT_NEAR(std::fmod(std::fabs(r.objects[0].angle), M_PI), 0, 1e-9);
     // The fixed angle takes the typed angle and no size limit from the third number.
-    ASSERT_TRUE(VYGeomMeasure(6285, img.px.data(), img.w, img.h, 127, 1, 30, 0, M_PI / 2, &r));
+    ASSERT_TRUE(VYGeomMeasure(EVYCmd::ToolGeomOthersFixedAngleBoundingBox, img.px.data(), img.w, img.h, 127, 1, 30, 0,
+                              M_PI / 2, &r));
     ASSERT_EQ(r.n, 2);
     EXPECT_NEAR(r.objects[0].width, 3, 1e-9);
     EXPECT_NEAR(r.objects[0].height, 8, 1e-9);
     EXPECT_EQ(r.objects[0].angle, M_PI / 2);
     // The smallest circle through the four corner centres.
-    ASSERT_TRUE(VYGeomMeasure(6287, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersSmallestBoundingCircle, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
     EXPECT_NEAR(r.objects[0].centre.x, 6, 1e-6);
     EXPECT_NEAR(r.objects[0].centre.y, 4.5, 1e-6);
     EXPECT_NEAR(r.objects[0].radius, std::sqrt(16 + 2.25), 1e-6);
     EXPECT_NEAR(r.objects[1].radius, 1, 1e-9);
     // Size limits apply to the other variants.
-    ASSERT_TRUE(VYGeomMeasure(6287, img.px.data(), img.w, img.h, 127, 1, 2, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersSmallestBoundingCircle, img.px.data(), img.w, img.h, 127, 1, 2, 0, 0, &r));
     EXPECT_EQ(r.n, 1);
-    EXPECT_FALSE(VYGeomMeasure(6291, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
+    EXPECT_FALSE(VYGeomMeasure(EVYCmd::ToolGeomDistance, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
 
     const struct {
         double degrees;
@@ -205,7 +211,8 @@ TEST(VYGeom, CentroidFigures)
     for (int i = 0; i < 5; ++i)
         img.Fill(cx[i] - 1, cy[i] - 1, cx[i] + 1, cy[i] + 1);
     SVYGeomResult r;
-    ASSERT_TRUE(VYGeomMeasure(6289, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersDelaunayTriangulation, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
     EXPECT_EQ(r.n, 5);
     ASSERT_EQ(r.centroids.size(), 5u);
     std::set<std::pair<int, int>> found;
@@ -224,14 +231,17 @@ TEST(VYGeom, CentroidFigures)
     SGeomImage three = img;
     three.Fill(29, 21, 31, 23, 0);
     three.Fill(16, 12, 18, 14, 0);
-    ASSERT_TRUE(VYGeomMeasure(6289, three.px.data(), 40, 30, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersDelaunayTriangulation, three.px.data(), 40, 30, 127, 1, 0, 0, 0, &r));
     EXPECT_EQ(r.triangles.size(), 3u);
     three.Fill(29, 4, 31, 6, 0);
-    ASSERT_TRUE(VYGeomMeasure(6289, three.px.data(), 40, 30, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersDelaunayTriangulation, three.px.data(), 40, 30, 127, 1, 0, 0, 0, &r));
     EXPECT_TRUE(r.triangles.empty());
 
     // The k-d partition: one split per centroid, each inside the image and through its point.
-    ASSERT_TRUE(VYGeomMeasure(6290, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(
+        VYGeomMeasure(EVYCmd::ToolGeomOthersKDTreeSpacePartition, img.px.data(), img.w, img.h, 127, 1, 0, 0, 0, &r));
     ASSERT_EQ(r.splits.size(), 5u);
     for (const QOR::CLine2D<int>& line : r.splits) {
         EXPECT_TRUE(line.start.x == line.end.x || line.start.y == line.end.y);
@@ -244,7 +254,7 @@ TEST(VYGeom, CentroidFigures)
     }
     // No object: nothing at all.
     SGeomImage empty(8, 8);
-    ASSERT_TRUE(VYGeomMeasure(6290, empty.px.data(), 8, 8, 127, 1, 0, 0, 0, &r));
+    ASSERT_TRUE(VYGeomMeasure(EVYCmd::ToolGeomOthersKDTreeSpacePartition, empty.px.data(), 8, 8, 127, 1, 0, 0, 0, &r));
     EXPECT_EQ(r.n, 0);
     EXPECT_TRUE(r.splits.empty());
 }

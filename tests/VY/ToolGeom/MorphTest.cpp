@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VY/VYCommandIds.h"
 #include "VY/VYToolGeom.h"
 
 namespace {
@@ -100,21 +101,21 @@ TEST(VYMorph, FivePointCrossAgainstADirectLoop)
         const std::vector<float> expected[4] = {dil, ero, direct(ero, d, true), direct(dil, d, false)};
         for (int k = 0; k < 4; ++k) {
             std::vector<float> out(img.size(), -7);
-            ASSERT_TRUE(VYMorphology(6297 + k, img.data(), w, h, d, out.data()));
-            EXPECT_EQ(out, expected[k]) << d << ' ' << 6297 + k;
+            ASSERT_TRUE(VYMorphology(EVYCmd::ToolMorphologyDilation + k, img.data(), w, h, d, out.data()));
+            EXPECT_EQ(out, expected[k]) << d << ' ' << EVYCmd::ToolMorphologyDilation + k;
         }
     }
     // One bright pixel dilated by 3: itself and the four pixels three steps away, nothing between.
     std::vector<float> dot(size_t(w) * h, 0), out(dot.size());
     dot[6 * w + 8] = 9;
-    ASSERT_TRUE(VYMorphology(6297, dot.data(), w, h, 3, out.data()));
+    ASSERT_TRUE(VYMorphology(EVYCmd::ToolMorphologyDilation, dot.data(), w, h, 3, out.data()));
     int bright = 0;
     for (float v : out)
         bright += v == 9;
     EXPECT_EQ(bright, 5);
     EXPECT_EQ(out[6 * w + 11], 9);
     EXPECT_EQ(out[6 * w + 9], 0);
-    EXPECT_FALSE(VYMorphology(6301, dot.data(), w, h, 3, out.data()));
+    EXPECT_FALSE(VYMorphology(EVYCmd::ToolReportStat, dot.data(), w, h, 3, out.data()));
 }
 
 TEST(VYMorph, DetectionParameters)
