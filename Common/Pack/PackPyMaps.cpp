@@ -83,6 +83,7 @@ SPyS::SPyS(int b, int width, int height) : bin(b), area(width * height), rect(0,
         idxY[size_t(x)] = x;
     }
     idxY[size_t(width)] = width;
+    longestRun = width;
 }
 
 std::pair<int, int> SPyS::RowRange(int y) const
@@ -133,11 +134,20 @@ void SPyS::CalcSegm(const char* raster, int width, int height)
     area = 0;
     for (const SSegm& s : segX)
         area += s.end - s.start;
+    FindLongestRun();
     rect = (!segX.empty() && !segY.empty()) ? CRect<int>(0, 0, width, height) : CRect<int>();
+}
+
+void SPyS::FindLongestRun()
+{
+    longestRun = 0;
+    for (const SSegm& s : segX)
+        longestRun = std::max(longestRun, s.end - s.start);
 }
 
 void SPyS::GenIdxX()
 {
+    FindLongestRun();
     if (segX.empty())
         return;
     const int rows = rect.bottom - rect.top;
@@ -409,6 +419,7 @@ void SPyS::Swap(SPyS& o)
     std::swap(bin, o.bin);
     std::swap(area, o.area);
     std::swap(rect, o.rect);
+    std::swap(longestRun, o.longestRun);
     idxX.swap(o.idxX);
     idxY.swap(o.idxY);
     segX.swap(o.segX);
