@@ -616,7 +616,7 @@ void CPackPy<T>::UpdateSpaceList(int space, SPyP* part)
     const CRect<int> pr = part->BoundingRect();
     occupied[size_t(part->bin)] |= pr;
     std::vector<SPyS> pieces;
-    spaces[size_t(space)].Update(scratch.raster, *part, &pieces);
+    spaces[size_t(space)].Update(*part, &pieces);
     RemoveSpace(space);
     MergeSpaces(pieces);
     SRcS::UpdateSpaceList(residual, 0, pr, part->bin);

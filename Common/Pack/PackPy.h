@@ -49,7 +49,7 @@ struct SPyP {
 
 // One connected free region of one bin: row runs (line = row) with a row index, column runs
 // (start and end are rows, line is the column) with a column index, all in absolute cells of
-// the bin's working raster. The operations that paint a raster take the nester's scratch buffer.
+// the bin's working raster.
 struct SPyS {
     int bin = 0;
     int area = 0;
@@ -69,10 +69,11 @@ struct SPyS {
     // Rebuilds the region from a raster whose cells > 0 are free; the bin is not touched.
     void CalcSegm(const char* raster, int width, int height);
     void GenIdxX();
-    void GenSegYFromX(std::vector<char>& scratch);
+    // The column runs from the row runs, in time of the runs (not of the box's cells).
+    void GenSegYFromX();
     // Cuts the placed part out and returns the connected rest, largest first.
-    void Update(std::vector<char>& scratch, const SPyP& part, std::vector<SPyS>* out);
-    void Labeling(std::vector<char>& scratch, std::vector<SPyS>* out);
+    void Update(const SPyP& part, std::vector<SPyS>* out);
+    void Labeling(std::vector<SPyS>* out);
     // The outer boundary traced clockwise (holes are not traced).
     void ToPolygon(std::vector<CPt2D<int>>* out) const;
     void Swap(SPyS& other);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace QOR;
@@ -149,7 +150,6 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
 
     // Cutting a 2 x 1 part out of the middle of a 10 x 3 plate splits the middle row's run;
     // a full-height bar cuts the plate into two regions.
-    std::vector<char> scratch;
     SPyP part;
     part.w = 2;
     part.h = 1;
@@ -159,7 +159,7 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
     part.y = 1;
     SPyS plate(0, 10, 3);
     std::vector<SPyS> out;
-    plate.Update(scratch, part, &out);
+    plate.Update(part, &out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].area, 28);
     EXPECT_EQ(out[0].segX.size(), 4u);
@@ -171,7 +171,7 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
     bar.x = 3;
     bar.y = 0;
     SPyS whole(0, 10, 3);
-    whole.Update(scratch, bar, &out);
+    whole.Update(bar, &out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].area, 18);
     EXPECT_EQ(out[1].area, 9);
@@ -182,8 +182,37 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
     raster = {1, 0, 0, 1};
     SPyS diag;
     diag.CalcSegm(raster.data(), 2, 2);
-    diag.Labeling(scratch, &out);
+    diag.Labeling(&out);
     EXPECT_EQ(out.size(), 2u);
+}
+
+// The column runs rebuilt from the row runs are those a scan of the cells gives: random regions
+// of several densities, with a rectangle cut out of them as a placement does.
+TEST(PackPyMaps, ColumnRunsFromRowRunsMatchTheCells)
+{
+    std::mt19937 rng(5);
+    struct Case { int w, h; int freePercent; };
+    const Case cases[] = {{1, 1, 100}, {7, 1, 60}, {1, 9, 60}, {23, 17, 50}, {40, 31, 85}, {64, 5, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<char> raster(size_t(c.w) * size_t(c.h));
+            for (char& v : raster)
+                v = int(rng() % 100) < c.freePercent ? 1 : 0;
+            SPyS scanned;
+            scanned.CalcSegm(raster.data(), c.w, c.h);
+            SPyS rebuilt = scanned;
+            rebuilt.segY.clear();
+            rebuilt.GenSegYFromX();
+            ASSERT_EQ(rebuilt.idxY, scanned.idxY);
+            ASSERT_EQ(rebuilt.segY.size(), scanned.segY.size());
+            for (size_t k = 0; k < scanned.segY.size(); ++k) {
+                EXPECT_EQ(rebuilt.segY[k].start, scanned.segY[k].start);
+                EXPECT_EQ(rebuilt.segY[k].end, scanned.segY[k].end);
+                EXPECT_EQ(rebuilt.segY[k].line, scanned.segY[k].line);
+            }
+        }
+    }
 }
 
 TEST(PackPyMaps, RasterisesPartsAndRemnants)
