@@ -642,6 +642,12 @@ void CPackPy<T>::Pack(int n)
             continue;
         p = std::move(placed);
         UpdateSpaceList(s, &p);
+        // The placed part keeps its box, bin and angle; its raster is made again if the last
+        // bin is re-packed. Tens of thousands of parts would otherwise hold theirs to the end.
+        std::vector<SSegm>().swap(p.runs);
+        std::vector<SSegm>().swap(p.runsByLen);
+        std::vector<std::pair<int, int>>().swap(p.rowExt);
+        std::vector<std::pair<int, int>>().swap(p.colExt);
     }
     nextPart = end;
     if (nextPart != ringCount)
