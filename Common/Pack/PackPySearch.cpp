@@ -7,17 +7,6 @@
 
 namespace QOR {
 
-namespace {
-
-// Whether one of the sorted, disjoint inclusive intervals contains x.
-bool InSomeSegm(const std::vector<SSegm>& list, int x)
-{
-    const auto it = std::upper_bound(list.begin(), list.end(), x, [](int v, const SSegm& s) { return v < s.start; });
-    return it != list.begin() && std::prev(it)->end >= x;
-}
-
-}  // namespace
-
 bool SPyS::PackAt(const SPyP& part, int offset, std::vector<SSegm>* feasible) const
 {
     std::vector<SSegm> cur, next;
@@ -96,34 +85,46 @@ void SPyS::GetAllPackPos(const SPyP& part, std::vector<CPt2D<int>>* positions) c
     const int d = (rect.bottom - rect.top) - part.h;
     if (!CanPackBox(part))
         return;
-    std::vector<std::vector<SSegm>> byOffset(size_t(d) + 1);
-    std::vector<SSegm> next;
-    bool any = false;
-    for (int o = 0; o <= d; ++o)
-        any = PackAt(part, o, &byOffset[size_t(o)], &next) || any;
-    if (!any)
+    // The feasible ranges of every offset in one list: offset o's are [first[o], first[o + 1]).
+    std::vector<SSegm> ranges, cur, next;
+    std::vector<size_t> first(size_t(d) + 2, 0);
+    for (int o = 0; o <= d; ++o) {
+        if (PackAt(part, o, &cur, &next))
+            ranges.insert(ranges.end(), cur.begin(), cur.end());
+        first[size_t(o) + 1] = ranges.size();
+    }
+    if (ranges.empty())
         return;
-    auto bothEnds = [&](const std::vector<SSegm>& list) {
-        for (const SSegm& s : list) {
-            positions->emplace_back(s.start, s.line);
-            if (s.end != s.start)
-                positions->emplace_back(s.end, s.line);
+    auto list = [&](int o) {
+        return std::make_pair(ranges.begin() + long(first[size_t(o)]), ranges.begin() + long(first[size_t(o) + 1]));
+    };
+    // Whether one of the sorted, disjoint inclusive ranges of offset o contains x.
+    auto inRange = [&](int o, int x) {
+        const auto [b, e] = list(o);
+        const auto it = std::upper_bound(b, e, x, [](int v, const SSegm& s) { return v < s.start; });
+        return it != b && std::prev(it)->end >= x;
+    };
+    auto bothEnds = [&](int o) {
+        const auto [b, e] = list(o);
+        for (auto s = b; s != e; ++s) {
+            positions->emplace_back(s->start, s->line);
+            if (s->end != s->start)
+                positions->emplace_back(s->end, s->line);
         }
     };
-    bothEnds(byOffset[0]);
+    bothEnds(0);
     for (int o = 1; o < d; ++o) {
-        const std::vector<SSegm>& above = byOffset[size_t(o - 1)];
-        const std::vector<SSegm>& below = byOffset[size_t(o + 1)];
         // A corner: free to move neither up nor down.
-        for (const SSegm& s : byOffset[size_t(o)]) {
-            if (!InSomeSegm(above, s.start) || !InSomeSegm(below, s.start))
-                positions->emplace_back(s.start, s.line);
-            if (s.end != s.start && (!InSomeSegm(above, s.end) || !InSomeSegm(below, s.end)))
-                positions->emplace_back(s.end, s.line);
+        const auto [b, e] = list(o);
+        for (auto s = b; s != e; ++s) {
+            if (!inRange(o - 1, s->start) || !inRange(o + 1, s->start))
+                positions->emplace_back(s->start, s->line);
+            if (s->end != s->start && (!inRange(o - 1, s->end) || !inRange(o + 1, s->end)))
+                positions->emplace_back(s->end, s->line);
         }
     }
     if (d >= 1)
-        bothEnds(byOffset[size_t(d)]);
+        bothEnds(d);
 }
 
 void SPyS::XDist(const SPyP& part, double* left, double* right) const
