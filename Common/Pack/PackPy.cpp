@@ -577,35 +577,57 @@ SPyP CPackPy<T>::FindBestPosition(int space, std::vector<SPyP>* candidates)
 {
     const SPyS& region = spaces[size_t(space)];
     const int bin = region.bin;
+    const CRect<int>& taken = occupied[size_t(bin)];
     SCurBest best;
-    bool found = false;
     std::vector<CPt2D<int>> positions;
+    std::vector<std::pair<long long, int>> byGrowth;
     std::vector<int> res;
-    for (SPyP& rot : *candidates) {
+    for (size_t c = 0; c < candidates->size(); ++c) {
+        SPyP& rot = (*candidates)[c];
         region.GetAllPackPos(rot, &positions);
+        auto unionArea = [&](const CPt2D<int>& p) {
+            const CRect<int> ur = CRect<int>(p.x, p.y, p.x + rot.w, p.y + rot.h) | taken;
+            return (long long)ur.Width() * ur.Height();
+        };
+        // A region of thousands of corners: only those that grow the occupied box least are
+        // measured, the earlier first among equals, so that a part's work stays bounded.
+        if (positions.size() > size_t(kPositionsScored)) {
+            byGrowth.clear();
+            for (size_t k = 0; k < positions.size(); ++k)
+                byGrowth.emplace_back(unionArea(positions[k]), int(k));
+            std::nth_element(byGrowth.begin(), byGrowth.begin() + (kPositionsScored - 1), byGrowth.end());
+            byGrowth.resize(size_t(kPositionsScored));
+            std::sort(byGrowth.begin(), byGrowth.end(),
+                      [](const std::pair<long long, int>& a, const std::pair<long long, int>& b) { return a.second < b.second; });
+            std::vector<CPt2D<int>> kept;
+            for (const std::pair<long long, int>& g : byGrowth)
+                kept.push_back(positions[size_t(g.second)]);
+            positions.swap(kept);
+        }
         for (const CPt2D<int>& p : positions) {
             rot.x = p.x;
             rot.y = p.y;
             const CRect<int> pr = rot.BoundingRect();
-            const CRect<int> ur = pr | occupied[size_t(bin)];
+            const CRect<int> ur = pr | taken;
             const double d = region.Distance(repack != 0, rot);
             const double s = d * double((long long)ur.Width() * ur.Height());
             const double bestS = best.score * double((long long)best.unionRect.Width() * best.unionRect.Height());
-            if (!found || bestS > s) {
-                best.Set(d, pr, ur, rot);
-                found = true;
+            if (best.candidate < 0 || bestS > s) {
+                best.Set(d, pr, ur, int(c), p);
             } else if (bestS == s) {
                 if (best.residual.empty())
                     SRcS::ResidualSpaceSize(residual, 0, best.partRect, bin, &best.residual);
                 SRcS::ResidualSpaceSize(residual, 0, pr, bin, &res);
                 if (std::lexicographical_compare(best.residual.begin(), best.residual.end(), res.begin(), res.end()))
-                    best.Set(d, pr, ur, rot, &res);
+                    best.Set(d, pr, ur, int(c), p, &res);
             }
         }
     }
-    if (!found)
+    if (best.candidate < 0)
         return SPyP();  // bin -1: nothing placed
-    SPyP out = best.part;
+    SPyP out = std::move((*candidates)[size_t(best.candidate)]);
+    out.x = best.at.x;
+    out.y = best.at.y;
     out.bin = bin;
     return out;
 }

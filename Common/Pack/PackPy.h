@@ -103,16 +103,17 @@ private:
     void FindLongestRun();
 };
 
-// The best placement found so far for one part.
+// The best placement found so far for one part: which candidate rotation, where.
 struct SCurBest {
     double score = -1;
     CRect<int> partRect;
     CRect<int> unionRect;
-    SPyP part;
+    int candidate = -1;
+    CPt2D<int> at;
     std::vector<int> residual;
 
-    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p);
-    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p, std::vector<int>* res);
+    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p);
+    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p, std::vector<int>* res);
 };
 
 // T is the coordinate type of the parts (float or double).
@@ -170,6 +171,9 @@ private:
     static constexpr int kSpacesTried = 32;
     static constexpr int kSpacesVisited = 512;
     static constexpr int kLargestSpacesTried = 16;
+    // The positions of one rotation whose gaps are measured at most: those that grow the bin's
+    // occupied box least (the rest of the score cannot outweigh much), in the region's order.
+    static constexpr int kPositionsScored = 64;
     // The order of the free regions: largest first, among equal areas by when they came.
     struct SSpaceKey {
         int area = 0;

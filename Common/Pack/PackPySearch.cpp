@@ -185,21 +185,24 @@ double SPyS::Distance(bool repack, const SPyP& part) const
     return (g[0] + g[1] + g[2]) / 3.0;
 }
 
-void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p)
+void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p)
 {
     score = s;
     partRect = pr;
     unionRect = ur;
-    part = p;
+    candidate = c;
+    at = p;
     residual.clear();
 }
 
-void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p, std::vector<int>* res)
+void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p,
+                   std::vector<int>* res)
 {
     score = s;
     partRect = pr;
     unionRect = ur;
-    part = p;
+    candidate = c;
+    at = p;
     residual.swap(*res);
 }
 
