@@ -735,3 +735,50 @@ TEST(PackPy, OpenBinsBoundWhereLaterPartsGo)
         ExpectValidLayout(p, rings, 70, 60, 0, 0);
     }
 }
+
+// Plates of hundreds of small parts hold hundreds of free fragments, and a part's search tries a
+// bounded number of them (without clearance, hundreds of parts reach that bound here): every part
+// is still placed, the exact outlines keep the clearance, no two parts share material, and the
+// same job gives the same layout.
+TEST(PackPy, ManySmallPartsInFragmentedPlatesStayApart)
+{
+    const std::vector<CRing2D<float>> rings = [] {
+        std::vector<CRing2D<float>> r = Blobs<float>(40, 51, 4, 8);
+        const std::vector<CRing2D<float>> small = Blobs<float>(900, 53, 0.8, 2.5);
+        r.insert(r.end(), small.begin(), small.end());
+        return r;
+    }();
+    for (const double clearance : {0.0, 1.0}) {
+        SCOPED_TRACE(clearance);
+        auto layout = [&](std::vector<CPt2D<int>>* binOf, std::vector<CPt2D<int>>* pos, std::vector<double>* angles) {
+            CPackPy<float> p;
+            p.SetOpenBins(2);
+            p.SetPackingInfo(ePackArea, 110, 80, 8, 0, clearance, rings.data(), int(rings.size()), nullptr);
+            for (int k = 0; k * 10 < int(rings.size()); ++k)
+                p.Pack(10);
+            p.GetPackedInfo(binOf, pos, angles);
+            ExpectValidLayout(p, rings, 110, 80, 0, 0);
+            return p.GetNumBin();
+        };
+        std::vector<CPt2D<int>> binOf, pos, binOf2, pos2;
+        std::vector<double> angles, angles2;
+        const int bins = layout(&binOf, &pos, &angles);
+        ASSERT_EQ(binOf.size(), rings.size());
+        EXPECT_GE(bins, 2);
+        double gap = HUGE_VAL;
+        for (size_t a = 0; a < binOf.size(); ++a) {
+            ASSERT_GE(binOf[a].y, 0) << "part " << binOf[a].x << " not placed";
+            const CRing2D<float> pa = PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a]);
+            for (size_t b = a + 1; b < binOf.size(); ++b)
+                if (binOf[b].y == binOf[a].y)
+                    gap = std::min(gap, RimGap(pa, PlacedRing(rings[size_t(binOf[b].x)], angles[b], pos[b])));
+        }
+        EXPECT_GE(gap, clearance - 1e-4);
+        EXPECT_EQ(layout(&binOf2, &pos2, &angles2), bins);
+        EXPECT_EQ(binOf2, binOf);
+        EXPECT_EQ(pos2, pos);
+        EXPECT_EQ(angles2, angles);
+        std::printf("[ small parts ] clearance %.1f: %zu parts on %d plates, least gap %.3f\n", clearance, rings.size(),
+                    bins, gap);
+    }
+}
