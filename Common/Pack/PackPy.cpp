@@ -556,10 +556,10 @@ typename CPackPy<T>::SpaceIt CPackPy<T>::FirstSpaceHolding(const SPyP& part, Spa
         if (j == spaceOrder.begin())
             return none;
     }
-    // The largest regions, smallest of them first, ahead of the one the bounded walk ended on.
+    // The largest regions, smallest of them first, down to the one the bounded walk ended on.
     std::vector<SpaceIt> largest;
     for (auto q = spaceOrder.begin(); q != none && int(largest.size()) < kLargestSpacesTried; ++q) {
-        if (!(*q < *j))
+        if (*j < *q)
             break;
         largest.push_back(q);
     }
@@ -597,8 +597,10 @@ SPyP CPackPy<T>::FindBestPosition(int space, std::vector<SPyP>* candidates)
                 byGrowth.emplace_back(unionArea(positions[k]), int(k));
             std::nth_element(byGrowth.begin(), byGrowth.begin() + (kPositionsScored - 1), byGrowth.end());
             byGrowth.resize(size_t(kPositionsScored));
-            std::sort(byGrowth.begin(), byGrowth.end(),
-                      [](const std::pair<long long, int>& a, const std::pair<long long, int>& b) { return a.second < b.second; });
+            auto inOrder = [](const std::pair<long long, int>& a, const std::pair<long long, int>& b) {
+                return a.second < b.second;
+            };
+            std::sort(byGrowth.begin(), byGrowth.end(), inOrder);
             std::vector<CPt2D<int>> kept;
             for (const std::pair<long long, int>& g : byGrowth)
                 kept.push_back(positions[size_t(g.second)]);
