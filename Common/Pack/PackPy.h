@@ -181,7 +181,7 @@ private:
         int slot = 0;
         bool operator<(const SSpaceKey& o) const { return area != o.area ? area > o.area : serial < o.serial; }
     };
-    using SpaceIt = std::set<SSpaceKey>::const_iterator;
+    using SpaceIt = typename std::set<SSpaceKey>::const_iterator;
 
     void PrepareSequence(const std::vector<SReBin>* remnants);
     void PackRc(const std::vector<SReBin>* remnants);
