@@ -195,6 +195,11 @@ void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeig
     ringCount = n;
     parts.clear();
     spaces.clear();
+    spaceSerials.clear();
+    freeSlots.clear();
+    spaceOrder.clear();
+    nextSerial = 0;
+    frontSerial = 0;
     residual.clear();
     binAreas.clear();
     occupied.clear();
@@ -297,12 +302,48 @@ void CPackPy<T>::PackRc(const std::vector<SReBin>* remnants)
 template <class T>
 void CPackPy<T>::MergeSpaces(std::vector<SPyS>& fresh)
 {
-    const size_t old = spaces.size();
-    for (SPyS& s : fresh) {
+    for (SPyS& s : fresh)
+        AddSpace(&s, false);
+}
+
+template <class T>
+int CPackPy<T>::AddSpace(SPyS* space, bool front)
+{
+    int slot = 0;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slot = int(spaces.size());
         spaces.emplace_back();
-        spaces.back().Swap(s);
+        spaceSerials.push_back(0);
     }
-    std::inplace_merge(spaces.begin(), spaces.begin() + long(old), spaces.end(), SPyS::CmpA);
+    spaces[size_t(slot)] = SPyS();
+    spaces[size_t(slot)].Swap(*space);
+    spaceSerials[size_t(slot)] = front ? --frontSerial : nextSerial++;
+    spaceOrder.insert(SSpaceKey{spaces[size_t(slot)].area, spaceSerials[size_t(slot)], slot});
+    return slot;
+}
+
+template <class T>
+void CPackPy<T>::RemoveSpace(int slot)
+{
+    SPyS& s = spaces[size_t(slot)];
+    spaceOrder.erase(SSpaceKey{s.area, spaceSerials[size_t(slot)], slot});
+    s = SPyS();
+    s.area = -1;
+    freeSlots.push_back(slot);
+}
+
+template <class T>
+void CPackPy<T>::RemoveSpacesOf(const std::function<bool(int bin)>& closed)
+{
+    std::vector<int> slots;
+    for (const SSpaceKey& key : spaceOrder)
+        if (closed(spaces[size_t(key.slot)].bin))
+            slots.push_back(key.slot);
+    for (int slot : slots)
+        RemoveSpace(slot);
 }
 
 template <class T>
@@ -334,13 +375,12 @@ int CPackPy<T>::GenNewBin()
 {
     SPyS fresh(binCount, workW, workH);
     if (sequence == ePackInputClose) {
-        spaces.clear();
+        RemoveSpacesOf([](int) { return true; });
         residual.clear();
     } else if (openBins > 0) {
         // The bins before the last openBins - 1 close: their free room is forgotten.
         const int first = binCount - (openBins - 1);
-        spaces.erase(std::remove_if(spaces.begin(), spaces.end(), [first](const SPyS& s) { return s.bin < first; }),
-                     spaces.end());
+        RemoveSpacesOf([first](int bin) { return bin < first; });
         residual.erase(std::remove_if(residual.begin(), residual.end(), [first](const SRcS& r) { return r.bin < first; }),
                        residual.end());
     }
@@ -348,10 +388,8 @@ int CPackPy<T>::GenNewBin()
     binAreas.push_back((long long)(workW + extra) * (workH + extra));
     const int bin = binCount++;
     residual.insert(residual.begin(), SRcS(bin, CRect<int>(0, 0, workW, workH)));
-    spaces.insert(spaces.begin(), SPyS());
-    spaces.front().Swap(fresh);
     occupied.emplace_back();
-    return 0;
+    return AddSpace(&fresh, true);
 }
 
 template <class T>
@@ -363,8 +401,7 @@ void CPackPy<T>::UndoLastBin()
     for (SPyP& p : parts)
         if (p.bin == last)
             p.bin = -1;
-    spaces.erase(std::remove_if(spaces.begin(), spaces.end(), [&](const SPyS& s) { return s.bin == last; }),
-                 spaces.end());
+    RemoveSpacesOf([last](int bin) { return bin == last; });
     residual.erase(std::remove_if(residual.begin(), residual.end(), [&](const SRcS& s) { return s.bin == last; }),
                    residual.end());
     if (!binAreas.empty())
@@ -454,38 +491,39 @@ int CPackPy<T>::FindBestSpace(const CRing2D<T>& ring, SPyP* part, std::vector<SP
 {
     candidates->clear();
     std::vector<SPyP> fallback;
-    int best = -1;
+    // The smallest region that holds the part at some rotation, and the rotations it holds.
+    auto best = spaceOrder.end();
+    auto before = [](SpaceIt a, SpaceIt b) { return *a < *b; };
     for (int i = 0; i < testAngleCount; ++i) {
         RasterItem(ring, i * kTwoPi / testAngleCount, part);
         if (part->w > workW || part->h > workH)
             continue;
-        if (best == -1)
+        if (best == spaceOrder.end())
             fallback.push_back(*part);
-        if (spaces.empty())
+        if (spaceOrder.empty())
             continue;
-        const auto it = std::partition_point(spaces.begin(), spaces.end(),
-                                             [&](const SPyS& s) { return !SPyS::CmpAS(part->area, s); });
-        const int k = int(it - spaces.begin()) - 1;
-        if (k < 0 || k < best)
+        // The last region of at least the part's area.
+        const auto end = spaceOrder.upper_bound(SSpaceKey{part->area, LLONG_MAX, INT_MAX});
+        if (end == spaceOrder.begin())
+            continue;
+        const auto k = std::prev(end);
+        if (best != spaceOrder.end() && before(k, best))
             continue;
         if (k == best) {
             candidates->push_back(*part);
             continue;
         }
-        bool found = false;
-        for (int j = k; j > best; --j)
-            if (spaces[size_t(j)].CanPack(*part)) {
-                candidates->clear();
-                best = j;
-                candidates->push_back(*part);
-                found = true;
-                break;
-            }
-        if (!found && best >= 0)
+        const auto j = FirstSpaceHolding(*part, k, best);
+        if (j != spaceOrder.end()) {
+            candidates->clear();
+            best = j;
             candidates->push_back(*part);
+        } else if (best != spaceOrder.end()) {
+            candidates->push_back(*part);
+        }
     }
-    if (best >= 0)
-        return best;
+    if (best != spaceOrder.end())
+        return best->slot;
     if (!fallback.empty()) {
         candidates->swap(fallback);
         return GenNewBin();
@@ -494,39 +532,104 @@ int CPackPy<T>::FindBestSpace(const CRing2D<T>& ring, SPyP* part, std::vector<SP
 }
 
 template <class T>
+typename CPackPy<T>::SpaceIt CPackPy<T>::FirstSpaceHolding(const SPyP& part, SpaceIt from, SpaceIt best) const
+{
+    // From the smallest region of enough area towards the larger ones, down to (not including)
+    // best. Sheets of thousands of small parts hold thousands of fragments that cannot take
+    // the part: after a bounded number of tries only the largest regions are tried, so that a
+    // part's search stays bounded however full the open sheets are.
+    const auto none = spaceOrder.end();
+    int tries = 0, visited = 0;
+    auto j = from;
+    for (;; --j) {
+        if (best != none && !(*best < *j))
+            return none;
+        if (tries == kSpacesTried || visited == kSpacesVisited)
+            break;
+        ++visited;
+        const SPyS& space = spaces[size_t(j->slot)];
+        if (space.CanPackBox(part)) {
+            ++tries;
+            if (space.CanPack(part))
+                return j;
+        }
+        if (j == spaceOrder.begin())
+            return none;
+    }
+    // The largest regions, smallest of them first, down to the one the bounded walk ended on.
+    std::vector<SpaceIt> largest;
+    for (auto q = spaceOrder.begin(); q != none && int(largest.size()) < kLargestSpacesTried; ++q) {
+        if (*j < *q)
+            break;
+        largest.push_back(q);
+    }
+    for (size_t q = largest.size(); q-- > 0;) {
+        if (best != none && !(*best < *largest[q]))
+            return none;
+        if (spaces[size_t(largest[q]->slot)].CanPack(part))
+            return largest[q];
+    }
+    return none;
+}
+
+template <class T>
 SPyP CPackPy<T>::FindBestPosition(int space, std::vector<SPyP>* candidates)
 {
     const SPyS& region = spaces[size_t(space)];
     const int bin = region.bin;
+    const CRect<int>& taken = occupied[size_t(bin)];
     SCurBest best;
-    bool found = false;
     std::vector<CPt2D<int>> positions;
+    std::vector<std::pair<long long, int>> byGrowth;
     std::vector<int> res;
-    for (SPyP& rot : *candidates) {
+    for (size_t c = 0; c < candidates->size(); ++c) {
+        SPyP& rot = (*candidates)[c];
         region.GetAllPackPos(rot, &positions);
+        auto unionArea = [&](const CPt2D<int>& p) {
+            const CRect<int> ur = CRect<int>(p.x, p.y, p.x + rot.w, p.y + rot.h) | taken;
+            return (long long)ur.Width() * ur.Height();
+        };
+        // A region of thousands of corners: only those that grow the occupied box least are
+        // measured, the earlier first among equals, so that a part's work stays bounded.
+        if (positions.size() > size_t(kPositionsScored)) {
+            byGrowth.clear();
+            for (size_t k = 0; k < positions.size(); ++k)
+                byGrowth.emplace_back(unionArea(positions[k]), int(k));
+            std::nth_element(byGrowth.begin(), byGrowth.begin() + (kPositionsScored - 1), byGrowth.end());
+            byGrowth.resize(size_t(kPositionsScored));
+            auto inOrder = [](const std::pair<long long, int>& a, const std::pair<long long, int>& b) {
+                return a.second < b.second;
+            };
+            std::sort(byGrowth.begin(), byGrowth.end(), inOrder);
+            std::vector<CPt2D<int>> kept;
+            for (const std::pair<long long, int>& g : byGrowth)
+                kept.push_back(positions[size_t(g.second)]);
+            positions.swap(kept);
+        }
         for (const CPt2D<int>& p : positions) {
             rot.x = p.x;
             rot.y = p.y;
             const CRect<int> pr = rot.BoundingRect();
-            const CRect<int> ur = pr | occupied[size_t(bin)];
+            const CRect<int> ur = pr | taken;
             const double d = region.Distance(repack != 0, rot);
             const double s = d * double((long long)ur.Width() * ur.Height());
             const double bestS = best.score * double((long long)best.unionRect.Width() * best.unionRect.Height());
-            if (!found || bestS > s) {
-                best.Set(d, pr, ur, rot);
-                found = true;
+            if (best.candidate < 0 || bestS > s) {
+                best.Set(d, pr, ur, int(c), p);
             } else if (bestS == s) {
                 if (best.residual.empty())
                     SRcS::ResidualSpaceSize(residual, 0, best.partRect, bin, &best.residual);
                 SRcS::ResidualSpaceSize(residual, 0, pr, bin, &res);
                 if (std::lexicographical_compare(best.residual.begin(), best.residual.end(), res.begin(), res.end()))
-                    best.Set(d, pr, ur, rot, &res);
+                    best.Set(d, pr, ur, int(c), p, &res);
             }
         }
     }
-    if (!found)
+    if (best.candidate < 0)
         return SPyP();  // bin -1: nothing placed
-    SPyP out = best.part;
+    SPyP out = std::move((*candidates)[size_t(best.candidate)]);
+    out.x = best.at.x;
+    out.y = best.at.y;
     out.bin = bin;
     return out;
 }
@@ -537,8 +640,8 @@ void CPackPy<T>::UpdateSpaceList(int space, SPyP* part)
     const CRect<int> pr = part->BoundingRect();
     occupied[size_t(part->bin)] |= pr;
     std::vector<SPyS> pieces;
-    spaces[size_t(space)].Update(scratch.raster, *part, &pieces);
-    spaces.erase(spaces.begin() + space);
+    spaces[size_t(space)].Update(*part, &pieces);
+    RemoveSpace(space);
     MergeSpaces(pieces);
     SRcS::UpdateSpaceList(residual, 0, pr, part->bin);
 }
@@ -563,6 +666,12 @@ void CPackPy<T>::Pack(int n)
             continue;
         p = std::move(placed);
         UpdateSpaceList(s, &p);
+        // The placed part keeps its box, bin and angle; its raster is made again if the last
+        // bin is re-packed. Tens of thousands of parts would otherwise hold theirs to the end.
+        std::vector<SSegm>().swap(p.runs);
+        std::vector<SSegm>().swap(p.runsByLen);
+        std::vector<std::pair<int, int>>().swap(p.rowExt);
+        std::vector<std::pair<int, int>>().swap(p.colExt);
     }
     nextPart = end;
     if (nextPart != ringCount)
@@ -726,12 +835,13 @@ int CPackPy<T>::GetRemnantBin(double minRatio, std::vector<SReBin>* out) const
     std::vector<CPt2D<int>> binOf, positions;
     std::vector<double> angles;
     GetPackedInfo(&binOf, &positions, &angles);
-    if (spaces.empty())
+    if (spaceOrder.empty())
         return 0;
     const long long threshold = (long long)(double(workH) * (double(workW) * r));
     const int extra = 2 * (margin - halfGap);
     const double wp = workW + extra, hp = workH + extra;
-    for (const SPyS& s : spaces) {
+    for (const SSpaceKey& key : spaceOrder) {
+        const SPyS& s = spaces[size_t(key.slot)];
         if (s.area < threshold)
             break;
         bool have = false;
@@ -807,6 +917,11 @@ void CPackPy<T>::Swap(CPackPy& o)
     std::swap(ringCount, o.ringCount);
     parts.swap(o.parts);
     spaces.swap(o.spaces);
+    spaceSerials.swap(o.spaceSerials);
+    freeSlots.swap(o.freeSlots);
+    spaceOrder.swap(o.spaceOrder);
+    std::swap(nextSerial, o.nextSerial);
+    std::swap(frontSerial, o.frontSerial);
     residual.swap(o.residual);
     binAreas.swap(o.binAreas);
     occupied.swap(o.occupied);

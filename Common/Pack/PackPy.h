@@ -8,8 +8,11 @@
 #include "Pack/PackRc.h"
 #include "Volume/VolumeLabeling.h"
 
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -46,7 +49,7 @@ struct SPyP {
 
 // One connected free region of one bin: row runs (line = row) with a row index, column runs
 // (start and end are rows, line is the column) with a column index, all in absolute cells of
-// the bin's working raster. The operations that paint a raster take the nester's scratch buffer.
+// the bin's working raster.
 struct SPyS {
     int bin = 0;
     int area = 0;
@@ -55,6 +58,9 @@ struct SPyS {
     std::vector<int> idxY;
     std::vector<SSegm> segX;
     std::vector<SSegm> segY;
+    // The longest row run: a part with a longer row fits nowhere in the region. The default
+    // rejects nothing, for a region whose runs were set by hand.
+    int longestRun = INT_MAX;
 
     SPyS() = default;
     // The full rectangle of a fresh plate.
@@ -63,17 +69,23 @@ struct SPyS {
     // Rebuilds the region from a raster whose cells > 0 are free; the bin is not touched.
     void CalcSegm(const char* raster, int width, int height);
     void GenIdxX();
-    void GenSegYFromX(std::vector<char>& scratch);
+    // The column runs from the row runs, in time of the runs (not of the box's cells).
+    void GenSegYFromX();
     // Cuts the placed part out and returns the connected rest, largest first.
-    void Update(std::vector<char>& scratch, const SPyP& part, std::vector<SPyS>* out);
-    void Labeling(std::vector<char>& scratch, std::vector<SPyS>* out);
+    void Update(const SPyP& part, std::vector<SPyS>* out);
+    void Labeling(std::vector<SPyS>* out);
     // The outer boundary traced clockwise (holes are not traced).
     void ToPolygon(std::vector<CPt2D<int>>* out) const;
     void Swap(SPyS& other);
 
     bool CanPack(const SPyP& part) const;
+    // What CanPack checks first, in constant time: the region's box and longest row can hold
+    // the part's box and longest row.
+    bool CanPackBox(const SPyP& part) const;
     // The x ranges (inclusive) at which the part fits with its top row on line top + offset.
     bool PackAt(const SPyP& part, int offset, std::vector<SSegm>* feasible) const;
+    // The same, the ranges left in cur; next is scratch. Both keep their capacity between calls.
+    bool PackAt(const SPyP& part, int offset, std::vector<SSegm>* cur, std::vector<SSegm>* next) const;
     void GetAllPackPos(const SPyP& part, std::vector<CPt2D<int>>* positions) const;
     // Mean gaps of the part at (part.x, part.y) to its neighbours; repack scores the three
     // tightest sides only.
@@ -88,18 +100,20 @@ private:
     // Row runs [first, last) of an absolute row; empty outside the region.
     std::pair<int, int> RowRange(int y) const;
     std::pair<int, int> ColRange(int x) const;
+    void FindLongestRun();
 };
 
-// The best placement found so far for one part.
+// The best placement found so far for one part: which candidate rotation, where.
 struct SCurBest {
     double score = -1;
     CRect<int> partRect;
     CRect<int> unionRect;
-    SPyP part;
+    int candidate = -1;
+    CPt2D<int> at;
     std::vector<int> residual;
 
-    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p);
-    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p, std::vector<int>* res);
+    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p);
+    void Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p, std::vector<int>* res);
 };
 
 // T is the coordinate type of the parts (float or double).
@@ -139,7 +153,8 @@ public:
     // True when the job went to the rectangle packer as a whole (nearly rectangular parts).
     bool HandedOver() const { return handedSizes != nullptr; }
 
-    // The steps of a job, public for tests and callers that drive them.
+    // The steps of a job, public for tests and callers that drive them. A space is named by its
+    // slot, which stays its own until the space is used up.
     void RasterItem(const CRing2D<T>& ring, double angle, SPyP* part);
     void RasterBin(const CRing2D<double>& outline, SPyS* space);
     int FindBestSpace(const CRing2D<T>& ring, SPyP* part, std::vector<SPyP>* candidates);
@@ -150,12 +165,38 @@ public:
     const std::vector<SPyP>& Parts() const { return parts; }
 
 private:
+    // The regions a part's search tries at most: that many of enough area from the smallest up
+    // (those whose box or longest row is too small not counted, but at most kSpacesVisited
+    // looked at), then the largest few.
+    static constexpr int kSpacesTried = 32;
+    static constexpr int kSpacesVisited = 512;
+    static constexpr int kLargestSpacesTried = 16;
+    // The positions of one rotation whose gaps are measured at most: those that grow the bin's
+    // occupied box least (the rest of the score cannot outweigh much), in the region's order.
+    static constexpr int kPositionsScored = 64;
+    // The order of the free regions: largest first, among equal areas by when they came.
+    struct SSpaceKey {
+        int area = 0;
+        long long serial = 0;
+        int slot = 0;
+        bool operator<(const SSpaceKey& o) const { return area != o.area ? area > o.area : serial < o.serial; }
+    };
+    using SpaceIt = typename std::set<SSpaceKey>::const_iterator;
+
     void PrepareSequence(const std::vector<SReBin>* remnants);
     void PackRc(const std::vector<SReBin>* remnants);
     void SetRemnantBin(const std::vector<SReBin>* remnants);
     int RemnantRecord(int bin) const;
     int PositionOffset(int bin) const;
     void MergeSpaces(std::vector<SPyS>& fresh);
+    // A free region joins the list at its place by area, after those of equal area (front: before
+    // them), or leaves it; the slots of spaces used up are taken again.
+    int AddSpace(SPyS* space, bool front);
+    // The walk of FindBestSpace for one rotation: from the region from towards the larger ones
+    // before best (the end: none), the first that holds the part, or the end.
+    SpaceIt FirstSpaceHolding(const SPyP& part, SpaceIt from, SpaceIt best) const;
+    void RemoveSpace(int slot);
+    void RemoveSpacesOf(const std::function<bool(int bin)>& closed);
 
     // Scratch rasters: not copied with the packer.
     struct SScratch {
@@ -183,7 +224,14 @@ private:
     const CRing2D<T>* rings = nullptr;
     int ringCount = 0;
     std::vector<SPyP> parts;
+    // Free regions by slot (a slot of area -1 is free) and their order; every placement changes
+    // a few of them, so that the list is kept in a tree rather than moved.
     std::vector<SPyS> spaces;
+    std::vector<long long> spaceSerials;
+    std::vector<int> freeSlots;
+    std::set<SSpaceKey> spaceOrder;
+    long long nextSerial = 0;
+    long long frontSerial = 0;
     std::vector<SRcS> residual;
     std::vector<long long> binAreas;
     std::vector<CRect<int>> occupied;

@@ -83,6 +83,7 @@ SPyS::SPyS(int b, int width, int height) : bin(b), area(width * height), rect(0,
         idxY[size_t(x)] = x;
     }
     idxY[size_t(width)] = width;
+    longestRun = width;
 }
 
 std::pair<int, int> SPyS::RowRange(int y) const
@@ -133,11 +134,20 @@ void SPyS::CalcSegm(const char* raster, int width, int height)
     area = 0;
     for (const SSegm& s : segX)
         area += s.end - s.start;
+    FindLongestRun();
     rect = (!segX.empty() && !segY.empty()) ? CRect<int>(0, 0, width, height) : CRect<int>();
+}
+
+void SPyS::FindLongestRun()
+{
+    longestRun = 0;
+    for (const SSegm& s : segX)
+        longestRun = std::max(longestRun, s.end - s.start);
 }
 
 void SPyS::GenIdxX()
 {
+    FindLongestRun();
     if (segX.empty())
         return;
     const int rows = rect.bottom - rect.top;
@@ -151,32 +161,60 @@ void SPyS::GenIdxX()
     }
 }
 
-void SPyS::GenSegYFromX(std::vector<char>& scratch)
+void SPyS::GenSegYFromX()
 {
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     segY.clear();
     idxY.assign(size_t(std::max(w, 0)) + 1, 0);
     if (w <= 0 || h <= 0)
         return;
-    scratch.assign(size_t(w) * size_t(h), 0);
-    for (const SSegm& s : segX)
-        std::fill(scratch.begin() + long(size_t(s.line - rect.top) * size_t(w) + size_t(s.start - rect.left)),
-                  scratch.begin() + long(size_t(s.line - rect.top) * size_t(w) + size_t(s.end - rect.left)), 1);
-    for (int x = 0; x < w; ++x) {
-        idxY[size_t(x)] = int(segY.size());
-        for (int y = 0; y < h; ++y) {
-            if (!scratch[size_t(y) * size_t(w) + size_t(x)])
-                continue;
-            if (y > 0 && scratch[size_t(y - 1) * size_t(w) + size_t(x)])
-                ++segY.back().end;
-            else
-                segY.push_back(MakeRun(y + rect.top, y + rect.top + 1, x + rect.left));
+    // Row by row, the columns a row covers and the row above does not start a column run there,
+    // those the row above covers and this one does not end theirs: the work follows the runs,
+    // not the cells of the region's box.
+    std::vector<int> startRow(size_t(w), 0);
+    std::vector<SSegm> ended;
+    // The parts of the runs [a0, a1) not covered by the runs [b0, b1), one call per stretch.
+    auto difference = [this](std::pair<int, int> a, std::pair<int, int> b, auto&& stretch) {
+        int k = b.first;
+        for (int i = a.first; i < a.second; ++i) {
+            int from = segX[size_t(i)].start;
+            const int to = segX[size_t(i)].end;
+            while (k < b.second && segX[size_t(k)].end <= from)
+                ++k;
+            for (int q = k; q < b.second && segX[size_t(q)].start < to; ++q) {
+                if (segX[size_t(q)].start > from)
+                    stretch(from, segX[size_t(q)].start);
+                from = std::max(from, segX[size_t(q)].end);
+            }
+            if (from < to)
+                stretch(from, to);
         }
+    };
+    std::pair<int, int> above(0, 0);
+    for (int y = rect.top; y <= rect.bottom; ++y) {
+        const std::pair<int, int> row = y < rect.bottom ? RowRange(y) : std::pair<int, int>(0, 0);
+        difference(above, row, [&](int a, int b) {
+            for (int x = a; x < b; ++x)
+                ended.push_back(MakeRun(startRow[size_t(x - rect.left)], y, x));
+        });
+        difference(row, above, [&](int a, int b) {
+            for (int x = a; x < b; ++x)
+                startRow[size_t(x - rect.left)] = y;
+        });
+        above = row;
     }
-    idxY[size_t(w)] = int(segY.size());
+    // By column, each column's runs in the order they ended, which is the order of their starts.
+    for (const SSegm& s : ended)
+        ++idxY[size_t(s.line - rect.left) + 1];
+    for (int x = 0; x < w; ++x)
+        idxY[size_t(x) + 1] += idxY[size_t(x)];
+    segY.resize(ended.size());
+    std::vector<int> fill(idxY.begin(), idxY.end() - 1);
+    for (const SSegm& s : ended)
+        segY[size_t(fill[size_t(s.line - rect.left)]++)] = s;
 }
 
-void SPyS::Update(std::vector<char>& scratch, const SPyP& part, std::vector<SPyS>* out)
+void SPyS::Update(const SPyP& part, std::vector<SPyS>* out)
 {
     std::vector<SSegm> aside;
     bool removed = false;
@@ -212,10 +250,10 @@ void SPyS::Update(std::vector<char>& scratch, const SPyP& part, std::vector<SPyS
         std::inplace_merge(segX.begin(), segX.begin() + long(old), segX.end(), ByLineStart);
     }
     GenIdxX();
-    Labeling(scratch, out);
+    Labeling(out);
 }
 
-void SPyS::Labeling(std::vector<char>& scratch, std::vector<SPyS>* out)
+void SPyS::Labeling(std::vector<SPyS>* out)
 {
     out->clear();
     if (segX.empty())
@@ -254,7 +292,7 @@ void SPyS::Labeling(std::vector<char>& scratch, std::vector<SPyS>* out)
     std::stable_sort(out->begin(), out->end(), CmpA);
     for (SPyS& s : *out) {
         s.GenIdxX();
-        s.GenSegYFromX(scratch);
+        s.GenSegYFromX();
     }
 }
 
@@ -409,6 +447,7 @@ void SPyS::Swap(SPyS& o)
     std::swap(bin, o.bin);
     std::swap(area, o.area);
     std::swap(rect, o.rect);
+    std::swap(longestRun, o.longestRun);
     idxX.swap(o.idxX);
     idxY.swap(o.idxY);
     segX.swap(o.segX);

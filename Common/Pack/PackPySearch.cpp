@@ -7,103 +7,134 @@
 
 namespace QOR {
 
-namespace {
-
-// How many of the inclusive intervals contain x.
-int ContainingSegm(const std::vector<SSegm>& list, int x)
-{
-    int n = 0;
-    for (const SSegm& s : list)
-        if (s.start <= x && x <= s.end)
-            ++n;
-    return n;
-}
-
-}  // namespace
-
 bool SPyS::PackAt(const SPyP& part, int offset, std::vector<SSegm>* feasible) const
 {
-    const int line = rect.top + offset;
-    const int maxX = rect.right - part.w;
     std::vector<SSegm> cur, next;
-    cur.push_back(MakeRun(0, maxX, line));
-    for (const SSegm& pr : part.runsByLen) {
-        const int len = pr.end - pr.start;
-        const std::pair<int, int> range = RowRange(line + pr.line);
-        next.clear();
-        size_t ci = 0;
-        for (int k = range.first; k < range.second && ci < cur.size(); ++k) {
-            const SSegm& f = segX[size_t(k)];
-            if (f.end - f.start < len)
-                continue;
-            const int lo = std::max(f.start - pr.start, rect.left);
-            const int hi = std::min(f.end - pr.end, maxX);
-            if (lo > hi)
-                continue;
-            while (ci < cur.size() && cur[ci].end < lo)
-                ++ci;
-            for (size_t j = ci; j < cur.size() && cur[j].start <= hi; ++j)
-                next.push_back(MakeRun(std::max(lo, cur[j].start), std::min(hi, cur[j].end), line));
-        }
-        cur.swap(next);
-        if (cur.empty())
-            return false;
-    }
+    if (!PackAt(part, offset, &cur, &next))
+        return false;
     if (feasible)
         feasible->swap(cur);
     return true;
 }
 
-bool SPyS::CanPack(const SPyP& part) const
+bool SPyS::PackAt(const SPyP& part, int offset, std::vector<SSegm>* cur, std::vector<SSegm>* next) const
+{
+    const int line = rect.top + offset;
+    const int maxX = rect.right - part.w;
+    cur->clear();
+    cur->push_back(MakeRun(0, maxX, line));
+    for (const SSegm& pr : part.runsByLen) {
+        const int len = pr.end - pr.start;
+        const std::pair<int, int> range = RowRange(line + pr.line);
+        next->clear();
+        // The free runs of a row are sorted and apart: those ending before the first feasible x
+        // could take the part's run and those starting after the last one are skipped unread.
+        const int firstX = cur->front().start, lastX = cur->back().end;
+        int k = int(std::partition_point(segX.begin() + range.first, segX.begin() + range.second,
+                                         [&](const SSegm& f) { return f.end - pr.end < firstX; }) -
+                    segX.begin());
+        size_t ci = 0;
+        for (; k < range.second && ci < cur->size(); ++k) {
+            const SSegm& f = segX[size_t(k)];
+            const int lo = std::max(f.start - pr.start, rect.left);
+            if (lo > lastX)
+                break;
+            if (f.end - f.start < len)
+                continue;
+            const int hi = std::min(f.end - pr.end, maxX);
+            if (lo > hi)
+                continue;
+            while (ci < cur->size() && (*cur)[ci].end < lo)
+                ++ci;
+            for (size_t j = ci; j < cur->size() && (*cur)[j].start <= hi; ++j)
+                next->push_back(MakeRun(std::max(lo, (*cur)[j].start), std::min(hi, (*cur)[j].end), line));
+        }
+        cur->swap(*next);
+        if (cur->empty())
+            return false;
+    }
+    return true;
+}
+
+bool SPyS::CanPackBox(const SPyP& part) const
 {
     if (rect.bottom - rect.top < part.h || rect.right - rect.left < part.w)
         return false;
+    // A row of the part longer than every free run of the region fits nowhere in it.
+    return part.runsByLen.empty() || part.runsByLen.front().end - part.runsByLen.front().start <= longestRun;
+}
+
+bool SPyS::CanPack(const SPyP& part) const
+{
+    if (!CanPackBox(part))
+        return false;
+    std::vector<SSegm> cur, next;
     const int d = (rect.bottom - rect.top) - part.h;
     const int mid = d / 2;
-    if (PackAt(part, mid, nullptr))
+    if (PackAt(part, mid, &cur, &next))
         return true;
     for (int i = 1; i <= mid; ++i)
-        if (PackAt(part, mid - i, nullptr) || PackAt(part, mid + i, nullptr))
+        if (PackAt(part, mid - i, &cur, &next) || PackAt(part, mid + i, &cur, &next))
             return true;
-    return (d % 2 == 1) && PackAt(part, d, nullptr);
+    return (d % 2 == 1) && PackAt(part, d, &cur, &next);
 }
 
 void SPyS::GetAllPackPos(const SPyP& part, std::vector<CPt2D<int>>* positions) const
 {
     positions->clear();
     const int d = (rect.bottom - rect.top) - part.h;
-    if (d < 0 || rect.right - rect.left < part.w)
+    if (!CanPackBox(part))
         return;
-    std::vector<std::vector<SSegm>> byOffset(size_t(d) + 1);
-    bool any = false;
-    for (int o = 0; o <= d; ++o)
-        any = PackAt(part, o, &byOffset[size_t(o)]) || any;
-    if (!any)
+    // The feasible ranges of every offset in one list: offset o's are [first[o], first[o + 1]).
+    std::vector<SSegm> ranges, cur, next;
+    std::vector<size_t> first(size_t(d) + 2, 0);
+    for (int o = 0; o <= d; ++o) {
+        if (PackAt(part, o, &cur, &next))
+            ranges.insert(ranges.end(), cur.begin(), cur.end());
+        first[size_t(o) + 1] = ranges.size();
+    }
+    if (ranges.empty())
         return;
-    auto bothEnds = [&](const std::vector<SSegm>& list) {
-        for (const SSegm& s : list) {
-            positions->emplace_back(s.start, s.line);
-            if (s.end != s.start)
-                positions->emplace_back(s.end, s.line);
+    auto list = [&](int o) {
+        return std::make_pair(ranges.begin() + long(first[size_t(o)]), ranges.begin() + long(first[size_t(o) + 1]));
+    };
+    // Whether one of the sorted, disjoint inclusive ranges of offset o contains x.
+    auto inRange = [&](int o, int x) {
+        const auto [b, e] = list(o);
+        const auto it = std::upper_bound(b, e, x, [](int v, const SSegm& s) { return v < s.start; });
+        return it != b && std::prev(it)->end >= x;
+    };
+    auto bothEnds = [&](int o) {
+        const auto [b, e] = list(o);
+        for (auto s = b; s != e; ++s) {
+            positions->emplace_back(s->start, s->line);
+            if (s->end != s->start)
+                positions->emplace_back(s->end, s->line);
         }
     };
-    bothEnds(byOffset[0]);
+    bothEnds(0);
     for (int o = 1; o < d; ++o) {
-        const std::vector<SSegm>& above = byOffset[size_t(o - 1)];
-        const std::vector<SSegm>& below = byOffset[size_t(o + 1)];
-        for (const SSegm& s : byOffset[size_t(o)]) {
-            if (ContainingSegm(above, s.start) + ContainingSegm(below, s.start) < 2)
-                positions->emplace_back(s.start, s.line);
-            if (s.end != s.start && ContainingSegm(above, s.end) + ContainingSegm(below, s.end) < 2)
-                positions->emplace_back(s.end, s.line);
+        // A corner: free to move neither up nor down.
+        const auto [b, e] = list(o);
+        for (auto s = b; s != e; ++s) {
+            if (!inRange(o - 1, s->start) || !inRange(o + 1, s->start))
+                positions->emplace_back(s->start, s->line);
+            if (s->end != s->start && (!inRange(o - 1, s->end) || !inRange(o + 1, s->end)))
+                positions->emplace_back(s->end, s->line);
         }
     }
     if (d >= 1)
-        bothEnds(byOffset[size_t(d)]);
+        bothEnds(d);
 }
 
 void SPyS::XDist(const SPyP& part, double* left, double* right) const
 {
+    // The free runs of a row are sorted and apart: the one holding a cell is found by its start.
+    auto holding = [](const std::vector<SSegm>& list, std::pair<int, int> range, int at) -> const SSegm* {
+        const auto first = list.begin() + range.first, last = list.begin() + range.second;
+        const auto it = std::upper_bound(first, last, at, [](int v, const SSegm& f) { return v < f.start; });
+        return it == first ? nullptr : &*std::prev(it);
+    };
     double ls = 0, rs = 0;
     for (int i = 0; i < part.h; ++i) {
         const std::pair<int, int> ext = part.rowExt[size_t(i)];
@@ -111,15 +142,10 @@ void SPyS::XDist(const SPyP& part, double* left, double* right) const
             continue;
         const int a = part.x + ext.first, b = part.x + ext.second;
         const std::pair<int, int> range = RowRange(part.y + i);
-        for (int k = range.first; k < range.second; ++k) {
-            const SSegm& f = segX[size_t(k)];
-            if (f.start <= a && a < f.end)
-                ls += a - f.start;
-            if (f.start < b && b <= f.end) {
-                rs += f.end - b;
-                break;
-            }
-        }
+        if (const SSegm* f = holding(segX, range, a); f && a < f->end)
+            ls += a - f->start;
+        if (const SSegm* f = holding(segX, range, b - 1); f && b <= f->end)
+            rs += f->end - b;
     }
     *left = part.h > 0 ? ls / part.h : 0;
     *right = part.h > 0 ? rs / part.h : 0;
@@ -127,6 +153,11 @@ void SPyS::XDist(const SPyP& part, double* left, double* right) const
 
 void SPyS::YDist(const SPyP& part, double* top, double* bottom) const
 {
+    auto holding = [](const std::vector<SSegm>& list, std::pair<int, int> range, int at) -> const SSegm* {
+        const auto first = list.begin() + range.first, last = list.begin() + range.second;
+        const auto it = std::upper_bound(first, last, at, [](int v, const SSegm& f) { return v < f.start; });
+        return it == first ? nullptr : &*std::prev(it);
+    };
     double ts = 0, bs = 0;
     for (int j = 0; j < part.w; ++j) {
         const std::pair<int, int> ext = part.colExt[size_t(j)];
@@ -134,15 +165,10 @@ void SPyS::YDist(const SPyP& part, double* top, double* bottom) const
             continue;
         const int a = part.y + ext.first, b = part.y + ext.second;
         const std::pair<int, int> range = ColRange(part.x + j);
-        for (int k = range.first; k < range.second; ++k) {
-            const SSegm& f = segY[size_t(k)];
-            if (f.start <= a && a < f.end)
-                ts += a - f.start;
-            if (f.start < b && b <= f.end) {
-                bs += f.end - b;
-                break;
-            }
-        }
+        if (const SSegm* f = holding(segY, range, a); f && a < f->end)
+            ts += a - f->start;
+        if (const SSegm* f = holding(segY, range, b - 1); f && b <= f->end)
+            bs += f->end - b;
     }
     *top = part.w > 0 ? ts / part.w : 0;
     *bottom = part.w > 0 ? bs / part.w : 0;
@@ -159,21 +185,24 @@ double SPyS::Distance(bool repack, const SPyP& part) const
     return (g[0] + g[1] + g[2]) / 3.0;
 }
 
-void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p)
+void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p)
 {
     score = s;
     partRect = pr;
     unionRect = ur;
-    part = p;
+    candidate = c;
+    at = p;
     residual.clear();
 }
 
-void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, const SPyP& p, std::vector<int>* res)
+void SCurBest::Set(double s, const CRect<int>& pr, const CRect<int>& ur, int c, const CPt2D<int>& p,
+                   std::vector<int>* res)
 {
     score = s;
     partRect = pr;
     unionRect = ur;
-    part = p;
+    candidate = c;
+    at = p;
     residual.swap(*res);
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace QOR;
@@ -149,7 +150,6 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
 
     // Cutting a 2 x 1 part out of the middle of a 10 x 3 plate splits the middle row's run;
     // a full-height bar cuts the plate into two regions.
-    std::vector<char> scratch;
     SPyP part;
     part.w = 2;
     part.h = 1;
@@ -159,7 +159,7 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
     part.y = 1;
     SPyS plate(0, 10, 3);
     std::vector<SPyS> out;
-    plate.Update(scratch, part, &out);
+    plate.Update(part, &out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].area, 28);
     EXPECT_EQ(out[0].segX.size(), 4u);
@@ -171,7 +171,7 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
     bar.x = 3;
     bar.y = 0;
     SPyS whole(0, 10, 3);
-    whole.Update(scratch, bar, &out);
+    whole.Update(bar, &out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].area, 18);
     EXPECT_EQ(out[1].area, 9);
@@ -182,8 +182,37 @@ TEST(PackPyMaps, TracesCutsAndSplitsRegions)
     raster = {1, 0, 0, 1};
     SPyS diag;
     diag.CalcSegm(raster.data(), 2, 2);
-    diag.Labeling(scratch, &out);
+    diag.Labeling(&out);
     EXPECT_EQ(out.size(), 2u);
+}
+
+// The column runs rebuilt from the row runs are those a scan of the cells gives: random regions
+// of several densities, with a rectangle cut out of them as a placement does.
+TEST(PackPyMaps, ColumnRunsFromRowRunsMatchTheCells)
+{
+    std::mt19937 rng(5);
+    struct Case { int w, h; int freePercent; };
+    const Case cases[] = {{1, 1, 100}, {7, 1, 60}, {1, 9, 60}, {23, 17, 50}, {40, 31, 85}, {64, 5, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<char> raster(size_t(c.w) * size_t(c.h));
+            for (char& v : raster)
+                v = int(rng() % 100) < c.freePercent ? 1 : 0;
+            SPyS scanned;
+            scanned.CalcSegm(raster.data(), c.w, c.h);
+            SPyS rebuilt = scanned;
+            rebuilt.segY.clear();
+            rebuilt.GenSegYFromX();
+            ASSERT_EQ(rebuilt.idxY, scanned.idxY);
+            ASSERT_EQ(rebuilt.segY.size(), scanned.segY.size());
+            for (size_t k = 0; k < scanned.segY.size(); ++k) {
+                EXPECT_EQ(rebuilt.segY[k].start, scanned.segY[k].start);
+                EXPECT_EQ(rebuilt.segY[k].end, scanned.segY[k].end);
+                EXPECT_EQ(rebuilt.segY[k].line, scanned.segY[k].line);
+            }
+        }
+    }
 }
 
 TEST(PackPyMaps, RasterisesPartsAndRemnants)
@@ -704,5 +733,52 @@ TEST(PackPy, OpenBinsBoundWhereLaterPartsGo)
         else
             EXPECT_GE(behind, 2);
         ExpectValidLayout(p, rings, 70, 60, 0, 0);
+    }
+}
+
+// Plates of hundreds of small parts hold hundreds of free fragments, and a part's search tries a
+// bounded number of them (without clearance, hundreds of parts reach that bound here): every part
+// is still placed, the exact outlines keep the clearance, no two parts share material, and the
+// same job gives the same layout.
+TEST(PackPy, ManySmallPartsInFragmentedPlatesStayApart)
+{
+    const std::vector<CRing2D<float>> rings = [] {
+        std::vector<CRing2D<float>> r = Blobs<float>(40, 51, 4, 8);
+        const std::vector<CRing2D<float>> small = Blobs<float>(900, 53, 0.8, 2.5);
+        r.insert(r.end(), small.begin(), small.end());
+        return r;
+    }();
+    for (const double clearance : {0.0, 1.0}) {
+        SCOPED_TRACE(clearance);
+        auto layout = [&](std::vector<CPt2D<int>>* binOf, std::vector<CPt2D<int>>* pos, std::vector<double>* angles) {
+            CPackPy<float> p;
+            p.SetOpenBins(2);
+            p.SetPackingInfo(ePackArea, 110, 80, 8, 0, clearance, rings.data(), int(rings.size()), nullptr);
+            for (int k = 0; k * 10 < int(rings.size()); ++k)
+                p.Pack(10);
+            p.GetPackedInfo(binOf, pos, angles);
+            ExpectValidLayout(p, rings, 110, 80, 0, 0);
+            return p.GetNumBin();
+        };
+        std::vector<CPt2D<int>> binOf, pos, binOf2, pos2;
+        std::vector<double> angles, angles2;
+        const int bins = layout(&binOf, &pos, &angles);
+        ASSERT_EQ(binOf.size(), rings.size());
+        EXPECT_GE(bins, 2);
+        double gap = HUGE_VAL;
+        for (size_t a = 0; a < binOf.size(); ++a) {
+            ASSERT_GE(binOf[a].y, 0) << "part " << binOf[a].x << " not placed";
+            const CRing2D<float> pa = PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a]);
+            for (size_t b = a + 1; b < binOf.size(); ++b)
+                if (binOf[b].y == binOf[a].y)
+                    gap = std::min(gap, RimGap(pa, PlacedRing(rings[size_t(binOf[b].x)], angles[b], pos[b])));
+        }
+        EXPECT_GE(gap, clearance - 1e-4);
+        EXPECT_EQ(layout(&binOf2, &pos2, &angles2), bins);
+        EXPECT_EQ(binOf2, binOf);
+        EXPECT_EQ(pos2, pos);
+        EXPECT_EQ(angles2, angles);
+        std::printf("[ small parts ] clearance %.1f: %zu parts on %d plates, least gap %.3f\n", clearance, rings.size(),
+                    bins, gap);
     }
 }
