@@ -16,6 +16,7 @@
 #include "Solids/RealShapes.h"
 #include "Solids/RepairedShapes.h"
 #include "Solids/RevolvedShapes.h"
+#include "Solids/SurfaceShapes.h"
 #include "Solids/SolidSweep.h"
 
 using namespace QOR;
@@ -268,6 +269,18 @@ TEST(SplitSolids, FansAcrossARevolvedScanWriteClosedSectors)
                 SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, {},
                                shape.input == solids::EInput::Closed);
     }
+}
+
+// Every cut over prisms whose section is a bow tie of unequal lobes, their ends fanned across the
+// crossing (the panel lays them out as the lobes): across the prism, along it through its ends,
+// slanted, on a grid and in fans, every part closed, outward and without faces of no area.
+TEST(SplitSolids, CutsOfSelfCrossingPrisms)
+{
+    solids::CSweepTally tally("Split self-crossing prisms");
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
+        for (const solids::SRealShape& shape : solids::SelfCrossingPrisms())
+            SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, {}, true);
+    });
 }
 
 // Every cut over models as a maker repairs them: a terrain whose rim no patch closes (the parts
