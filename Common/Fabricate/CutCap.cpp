@@ -1196,7 +1196,27 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
     if (contours.empty()) return true;
     const double tol = CapTolerance(mesh);
     CContourSet<T> firstCap, secondCap;
-    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel, held);
+    if (connectors) {
+        // A region whose faces wind its rim against the cap's turn (a lobe wound inward in a shell
+        // of a self-crossing section) takes no connector: its plug would stand in the wrong part.
+        CContourSet<T> placed;
+        const bool told = turns && turns->size() == contours.size() && contours.size() > 1;
+        if (told) {
+            const bool turnedAll = CapReversed(mesh, normal, contours);
+            std::vector<CRing2D<T>> rims;
+            std::vector<std::vector<int>> rimContours;
+            ContoursToRings(contours, std::vector<bool>(contours.size(), true), &rims, &rimContours);
+            for (const std::vector<int>& ring : rimContours) {
+                if (ring.empty() || ring[0] < 0 || size_t(ring[0]) >= contours.size()) continue;
+                const signed char t = (*turns)[size_t(ring[0])];
+                if (t != 0 && (t > 0) != turnedAll) continue;
+                for (int c : ring)
+                    if (c >= 0 && size_t(c) < contours.size()) placed.push_back(contours[size_t(c)]);
+            }
+        }
+        if (!told || !placed.empty())
+            GenConnector(mesh, normal, told ? placed : contours, &firstCap, &secondCap, first, second, dowel, held);
+    }
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)
         if (contours[i].size() > contours[longest].size()) longest = i;
