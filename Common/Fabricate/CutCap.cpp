@@ -1200,7 +1200,7 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
         // A region whose faces wind its rim against the cap's turn (a lobe wound inward in a shell
         // of a self-crossing section) takes no connector: its plug would stand in the wrong part.
         CContourSet<T> placed;
-        const bool told = turns && turns->size() == contours.size() && contours.size() > 1;
+        const bool told = turns && turns->size() == contours.size();
         if (told) {
             const bool turnedAll = CapReversed(mesh, normal, contours);
             std::vector<CRing2D<T>> rims;
