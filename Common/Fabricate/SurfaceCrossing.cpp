@@ -440,21 +440,6 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
 {
     const size_t nf = mesh.faces.size(), nv = mesh.vertices.size();
     if (nf == 0 || nv >= size_t(UINT32_MAX) / 2) return 0;
-    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
-    // Every directed side with its face; a side run more than once has none.
-    constexpr uint32_t kMany = UINT32_MAX;
-    std::unordered_map<uint64_t, uint32_t> sideFace;
-    sideFace.reserve(3 * nf);
-    for (size_t f = 0; f < nf; ++f)
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t* v = mesh.faces[f].vtx;
-            auto [it, fresh] = sideFace.emplace(key(v[k], v[(k + 1) % 3]), uint32_t(f));
-            if (!fresh) it->second = kMany;
-        }
-    auto across = [&](uint32_t a, uint32_t b) {
-        const auto it = sideFace.find(key(b, a));
-        return it == sideFace.end() ? kMany : it->second;
-    };
     auto pos = [&](uint32_t v) {
         const CPt3D<T>& p = mesh.vertices[v].pos;
         return SVec3{double(p.x), double(p.y), double(p.z)};
@@ -477,6 +462,34 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
         for (int k = 0; k < 3; ++k)
             if (std::fabs(Dot3(Sub3(pos(mesh.faces[g].vtx[k]), o), n)) > offPlane) return false;
         return true;
+    };
+    // Most meshes fold nowhere: the faces across each side, from the mesh's own records, are
+    // looked at before any side is listed.
+    bool anyFold = false;
+    for (size_t e = 0; e < mesh.edges.size() && !anyFold; ++e) {
+        const size_t f = mesh.edges[e].Face(), g = mesh.edges[e].adjFace;
+        if (g == CMesh<T>::kNoFace || g <= f || g >= nf) continue;
+        SVec3 n = normalOf(f);
+        const double len = std::sqrt(Dot3(n, n));
+        if (!(len > 0)) continue;
+        for (double& c : n) c /= len;
+        anyFold = Dot3(normalOf(g), n) < 0 && inPlane(f, n, g);
+    }
+    if (!anyFold) return 0;
+    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
+    // Every directed side with its face; a side run more than once has none.
+    constexpr uint32_t kMany = UINT32_MAX;
+    std::unordered_map<uint64_t, uint32_t> sideFace;
+    sideFace.reserve(3 * nf);
+    for (size_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t* v = mesh.faces[f].vtx;
+            auto [it, fresh] = sideFace.emplace(key(v[k], v[(k + 1) % 3]), uint32_t(f));
+            if (!fresh) it->second = kMany;
+        }
+    auto across = [&](uint32_t a, uint32_t b) {
+        const auto it = sideFace.find(key(b, a));
+        return it == sideFace.end() ? kMany : it->second;
     };
     std::vector<int> patchOf(nf, -1);
     std::vector<std::array<uint32_t, 3>> faces;
