@@ -1187,6 +1187,9 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
                 if (!rest.empty() && !CapCut(mesh, connectors, normal, rest, first, second, dowel, held, &restMended,
                                              told ? &restTurns : nullptr))
                     return false;
+                if (rest.empty())
+                    for (std::vector<T>* soup : {first, second})
+                        restMended = FlipFlatTriangles(normal, contours[0][0], CapTolerance(mesh), soup) || restMended;
                 if (mended) *mended = cancelled || restMended;
                 return true;
             }
@@ -1201,8 +1204,11 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
         // of a self-crossing section) takes no connector: its plug would stand in the wrong part.
         CContourSet<T> placed;
         const bool told = turns && turns->size() == contours.size();
-        if (told) {
-            const bool turnedAll = CapReversed(mesh, normal, contours);
+        const bool turnedAll = told && CapReversed(mesh, normal, contours);
+        bool against = false;
+        for (size_t c = 0; told && c < contours.size() && !against; ++c)
+            against = (*turns)[c] != 0 && ((*turns)[c] > 0) != turnedAll;
+        if (against) {
             std::vector<CRing2D<T>> rims;
             std::vector<std::vector<int>> rimContours;
             ContoursToRings(contours, std::vector<bool>(contours.size(), true), &rims, &rimContours);
@@ -1214,8 +1220,8 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
                     if (c >= 0 && size_t(c) < contours.size()) placed.push_back(contours[size_t(c)]);
             }
         }
-        if (!told || !placed.empty())
-            GenConnector(mesh, normal, told ? placed : contours, &firstCap, &secondCap, first, second, dowel, held);
+        if (!against || !placed.empty())
+            GenConnector(mesh, normal, against ? placed : contours, &firstCap, &secondCap, first, second, dowel, held);
     }
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)

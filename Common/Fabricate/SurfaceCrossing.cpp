@@ -704,8 +704,16 @@ bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t
                          : (axis == 1 ? std::array<double, 2>{double(p.x), double(p.z)}
                                       : std::array<double, 2>{double(p.x), double(p.y)});
     };
+    // Swept along the contour's longer extent, so that its long straight runs do not all meet.
+    double lo[2] = {flat(0)[0], flat(0)[1]}, hi[2] = {lo[0], lo[1]};
+    for (size_t k = 1; k < n; ++k)
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], flat(k)[size_t(a)]);
+            hi[a] = std::max(hi[a], flat(k)[size_t(a)]);
+        }
+    const size_t along = hi[1] - lo[1] > hi[0] - lo[0] ? 1 : 0;
     std::vector<std::pair<double, size_t>> order(n);
-    for (size_t k = 0; k < n; ++k) order[k] = {std::min(flat(k)[0], flat(k + 1)[0]), k};
+    for (size_t k = 0; k < n; ++k) order[k] = {std::min(flat(k)[along], flat(k + 1)[along]), k};
     std::sort(order.begin(), order.end());
     auto turn = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& p) {
         return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
@@ -713,7 +721,7 @@ bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t
     for (size_t x = 0; x < n; ++x) {
         const size_t a = order[x].second;
         const std::array<double, 2> a0 = flat(a), a1 = flat(a + 1);
-        const double end = std::max(a0[0], a1[0]);
+        const double end = std::max(a0[along], a1[along]);
         for (size_t y = x + 1; y < n && order[y].first <= end; ++y) {
             const size_t b = order[y].second;
             if (b == (a + 1) % n || a == (b + 1) % n) continue;

@@ -68,7 +68,8 @@ int TurnDoubledSides(CMesh<T>* mesh);
 // The first crossing of two steps of a closed contour (a cut's section, its points in a plane) that
 // is not at their ends, seen along the axis (0 x, 1 y, 2 z) dropped: steps i < j (step k runs from
 // point k to k + 1), t the crossing's place along step i. Steps are looked at in the order of their
-// smallest coordinate, each against those that begin before it ends.
+// smallest coordinate along the contour's longer extent, each against those that begin before it
+// ends.
 template <class T>
 bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t);
 
