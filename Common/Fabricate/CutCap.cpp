@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
 #include "Fabricate/BoxGrid.h"
+#include "Fabricate/SurfaceCrossing.h"
 #include "Foundation/Binder.h"
 #include "Foundation/MatrixStat.h"
 #include "Foundation/Report.h"
@@ -1114,16 +1116,13 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup)
     }
 }
 
+namespace {
+
+// Whether the first part's cap runs against the contours: the Newell normal of the longest one
+// against the cut normal, as the mesh is wound.
 template <class T>
-bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
-            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended, const std::vector<signed char>* turns)
+bool CapReversed(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet<T>& contours)
 {
-    if (mended) *mended = false;
-    if (contours.empty()) return true;
-    const double tol = CapTolerance(mesh);
-    CContourSet<T> firstCap, secondCap;
-    if (connectors) GenConnector(mesh, normal, contours, &firstCap, &secondCap, first, second, dowel, held);
     size_t longest = 0;
     for (size_t i = 1; i < contours.size(); ++i)
         if (contours[i].size() > contours[longest].size()) longest = i;
@@ -1139,8 +1138,97 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
     const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
     const double dot = nl > 0 ? (nx * normal.x + ny * normal.y + nz * normal.z) / nl : 0.0;
     const double s = (mesh.normalOutward ? 1.0 : -1.0) * dot;
+    return !(s < 0);
+}
+
+}  // namespace
+
+template <class T>
+bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
+            std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
+            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended, const std::vector<signed char>* turns)
+{
+    // A contour that crosses itself is capped by a fan of its own points (CrossingCapFan),
+    // without connectors; the others as below. A cut whose parts are held elsewhere is made again
+    // with the soups holding the whole parts, which the fan may cancel triangles of.
+    {
+        const int axis = DominantAxis(normal);
+        size_t i = 0, j = 0;
+        double t = 0;
+        std::vector<char> crossing(contours.size(), 0);
+        for (size_t c = 0; c < contours.size(); ++c) crossing[c] = ContourCrossing(contours[c], axis, &i, &j, &t);
+        if (std::find(crossing.begin(), crossing.end(), 1) != crossing.end()) {
+            if (held) {
+                if (mended) *mended = true;
+                return true;
+            }
+            CContourSet<T> rest;
+            std::vector<signed char> restTurns;
+            std::vector<CPt3D<T>> fans;
+            const bool told = turns && turns->size() == contours.size();
+            const bool reversedAll = CapReversed(mesh, normal, contours);
+            bool fanned = true;
+            for (size_t c = 0; c < contours.size() && fanned; ++c) {
+                if (!crossing[c]) {
+                    rest.push_back(contours[c]);
+                    if (told) restTurns.push_back((*turns)[c]);
+                    continue;
+                }
+                // The first part's cap runs the contour as the faces along it ask.
+                const signed char turn = told ? (*turns)[c] : 0;
+                std::vector<CPt3D<T>> rim = contours[c];
+                if (turn == 0 ? reversedAll : turn > 0) std::reverse(rim.begin(), rim.end());
+                fanned = CrossingCapFan(rim, axis, &fans);
+            }
+            if (fanned) {
+                bool cancelled = AppendCap(fans, false, first);
+                cancelled = AppendCap(fans, true, second) || cancelled;
+                bool restMended = false;
+                if (!rest.empty() && !CapCut(mesh, connectors, normal, rest, first, second, dowel, held, &restMended,
+                                             told ? &restTurns : nullptr))
+                    return false;
+                if (rest.empty())
+                    for (std::vector<T>* soup : {first, second})
+                        restMended = FlipFlatTriangles(normal, contours[0][0], CapTolerance(mesh), soup) || restMended;
+                if (mended) *mended = cancelled || restMended;
+                return true;
+            }
+        }
+    }
+    if (mended) *mended = false;
+    if (contours.empty()) return true;
+    const double tol = CapTolerance(mesh);
+    CContourSet<T> firstCap, secondCap;
+    if (connectors) {
+        // A region whose faces wind its rim against the cap's turn (a lobe wound inward in a shell
+        // of a self-crossing section) takes no connector: its plug would stand in the wrong part.
+        CContourSet<T> placed;
+        const bool told = turns && turns->size() == contours.size();
+        const bool turnedAll = told && CapReversed(mesh, normal, contours);
+        bool against = false;
+        for (size_t c = 0; told && c < contours.size() && !against; ++c)
+            against = (*turns)[c] != 0 && ((*turns)[c] > 0) != turnedAll;
+        if (against) {
+            std::vector<CRing2D<T>> rims;
+            std::vector<std::vector<int>> rimContours;
+            ContoursToRings(contours, std::vector<bool>(contours.size(), true), &rims, &rimContours);
+            for (const std::vector<int>& ring : rimContours) {
+                if (ring.empty() || ring[0] < 0 || size_t(ring[0]) >= contours.size()) continue;
+                const signed char t = (*turns)[size_t(ring[0])];
+                if (t != 0 && (t > 0) != turnedAll) continue;
+                for (int c : ring)
+                    if (c >= 0 && size_t(c) < contours.size()) placed.push_back(contours[size_t(c)]);
+            }
+        }
+        if (!against || !placed.empty())
+            GenConnector(mesh, normal, against ? placed : contours, &firstCap, &secondCap, first, second, dowel, held);
+    }
+    size_t longest = 0;
+    for (size_t i = 1; i < contours.size(); ++i)
+        if (contours[i].size() > contours[longest].size()) longest = i;
+    const std::vector<CPt3D<T>>& ref = contours[longest];
     // Every contour turned alike, as the longest one asks (reversed: reversed on the first cap).
-    const bool reversed = !(s < 0);
+    const bool reversed = CapReversed(mesh, normal, contours);
     const size_t connectorRims[2] = {firstCap.size(), secondCap.size()};
     auto appendContours = [&](CContourSet<T>* cap, bool reverse) {
         for (const std::vector<CPt3D<T>>& c : contours) {
@@ -1155,7 +1243,7 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
     std::vector<CRing2D<T>> rings;
     std::vector<std::vector<int>> ringContours;
     bool ringsMade = false;
-    if (turns && turns->size() == contours.size() && contours.size() > 1) {
+    if (turns && turns->size() == contours.size()) {
         ContoursToRings(firstCap, std::vector<bool>(firstCap.size(), true), &rings, &ringContours);
         ringsMade = true;
         std::vector<signed char> depthOdd(firstCap.size(), -1);

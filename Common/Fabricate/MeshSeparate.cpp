@@ -850,10 +850,17 @@ template <class T>
 SCutShells ShellsForCut(const CMesh<T>& mesh, CMesh<T>* out)
 {
     if (out) out->Clear();
+    // Planar ends folded over themselves (a prism over a self-crossing outline, fanned across the
+    // crossing) are laid out by their rim's winding first: a cut through them meets no rim that
+    // runs back along itself.
+    CMesh<T> refanned;
+    const bool laid = out && RefanFoldedPlanes(mesh, &refanned) > 0;
+    const CMesh<T>& model = laid ? refanned : mesh;
     std::vector<char> fate;
-    SCutShells result = ShellFates(mesh, &fate);
-    const bool built = (result.flat > 0 || result.turned > 0) && out && BuildWithFates(mesh, fate, true, out);
-    result.changed = built || result.flat > 0;
+    SCutShells result = ShellFates(model, &fate);
+    const bool built = (result.flat > 0 || result.turned > 0) && out && BuildWithFates(model, fate, true, out);
+    if (laid && !built && result.flat == 0) out->Swap(refanned);
+    result.changed = built || result.flat > 0 || laid;
     return result;
 }
 

@@ -80,7 +80,8 @@ struct SCutShells {
 // encloses no volume (faces back to back: a sheet closed by Repair, a model drawn double-sided;
 // or walls nearer each other than a millionth of the mesh's extent) is left out. A closed shell
 // wound inward that lies in no shell wound outward (no cavity's wall: a part mirrored in the
-// model) is turned round. out (may be null) receives the mesh so changed (colours, orientation
+// model) is turned round. A flat end folded over itself is laid out first (RefanFoldedPlanes,
+// with out only). out (may be null) receives the mesh so changed (colours, orientation
 // flag and connector settings kept) when something changed, and is left empty otherwise, also
 // when every shell is flat; changed says which of the two the cut goes through.
 template <class T>

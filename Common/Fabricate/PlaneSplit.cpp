@@ -17,6 +17,7 @@
 #include "Fabricate/CutRegion.h"
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/NaturalSeam.h"
+#include "Fabricate/SurfaceCrossing.h"
 #include "Foundation/KDTree.h"
 #include "Foundation/Parallel.h"
 #include "Foundation/Report.h"
@@ -1647,7 +1648,11 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     // over an outline whose sides cross: lobes wound opposite ways), a lobe's piece comes out
     // wound inward, in no other body: it is turned round.
     if (closed && mesh.normalOutward && SurfaceClosed(mesh))
-        for (CMesh<T>* m : {first, second}) TurnInsideOutShells(m);
+        for (CMesh<T>* m : {first, second}) {
+            // There the cut can also give both walls a side along the line where they cross.
+            if (!SurfaceClosed(*m)) TurnDoubledSides(m);
+            TurnInsideOutShells(m);
+        }
     if (mesh.hasColor) {
         std::vector<CPt3D<T>> positions;
         if (mesh.GetVtx(&positions) > 0) {

@@ -1,8 +1,16 @@
 #include "Fabricate/SurfaceCrossing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <unordered_map>
+
+#include "Fabricate/MeshSeparate.h"
+#include "Geom2D/Ring2D.h"
+#include "Geom2D/Triangulate.h"
+#include "Mesh/Planar.h"
 
 namespace QOR {
 
@@ -221,9 +229,598 @@ bool CFaceGrid<T>::Crosses(const CPt3D<T>* tri, const std::function<bool(uint32_
     return crossed;
 }
 
+namespace {
+
+using SVec3 = std::array<double, 3>;
+
+SVec3 Sub3(const SVec3& a, const SVec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double Dot3(const SVec3& a, const SVec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+SVec3 Cross3(const SVec3& a, const SVec3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Twice the signed area of a, b, c in the patch's frame (counter-clockwise positive).
+double Turn2(const CPt2D<double>& a, const CPt2D<double>& b, const CPt2D<double>& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// One patch's rim laid out again by its winding: the triangles of each region it winds about once
+// (vertex ids, wound as the rim winds: +1 counter-clockwise in the frame), the points its crossings
+// add, and per rim side the points now on it in its direction. False when the patch is to be left
+// as it is. rim: the directed sides (vertex ids), flat: every id's point in the frame, at: its
+// position.
+struct SRefan {
+    std::vector<std::array<uint32_t, 3>> tris;
+    std::vector<SVec3> added;                       // ids from the first free id on
+    std::vector<uint32_t> addedFrom;                // the start of the side each lies on
+    std::vector<std::vector<uint32_t>> onSide;      // per rim side, from its start
+};
+
+bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
+              const std::function<CPt2D<double>(const SVec3&)>& flatOf, uint32_t firstFree, SRefan* out)
+{
+    const size_t n = rim.size();
+    std::vector<CPt2D<double>> a(n), b(n);
+    double reach = 0;
+    for (size_t i = 0; i < n; ++i) {
+        a[i] = flatOf(at(rim[i][0]));
+        b[i] = flatOf(at(rim[i][1]));
+        reach = std::max({reach, std::fabs(a[i].x), std::fabs(a[i].y), std::fabs(b[i].x), std::fabs(b[i].y)});
+    }
+    if (!(reach > 0)) return false;
+    // A turn within the rounding of the frame's coordinates counts as none.
+    const double zero = 1e-12 * reach * reach;
+    std::vector<std::vector<std::pair<double, uint32_t>>> cuts(n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const double d1 = Turn2(a[i], b[i], a[j]), d2 = Turn2(a[i], b[i], b[j]);
+            const double d3 = Turn2(a[j], b[j], a[i]), d4 = Turn2(a[j], b[j], b[i]);
+            const bool shared = rim[i][0] == rim[j][0] || rim[i][0] == rim[j][1] || rim[i][1] == rim[j][0] ||
+                                rim[i][1] == rim[j][1];
+            if (shared) {
+                // Sides from one vertex on one line, overlapping: the rim runs back along itself.
+                const uint32_t s = rim[i][0] == rim[j][0] || rim[i][0] == rim[j][1] ? rim[i][0] : rim[i][1];
+                const CPt2D<double> pi = rim[i][0] == s ? b[i] : a[i], pj = rim[j][0] == s ? b[j] : a[j];
+                const CPt2D<double> ps = rim[i][0] == s ? a[i] : b[i];
+                if (std::fabs(Turn2(ps, pi, pj)) <= zero &&
+                    (pi.x - ps.x) * (pj.x - ps.x) + (pi.y - ps.y) * (pj.y - ps.y) > 0)
+                    return false;
+                continue;
+            }
+            const bool apart1 = (d1 > zero && d2 > zero) || (d1 < -zero && d2 < -zero);
+            const bool apart2 = (d3 > zero && d4 > zero) || (d3 < -zero && d4 < -zero);
+            if (apart1 || apart2) continue;
+            // Touching between vertices, or running along each other: not laid out.
+            if (std::fabs(d1) <= zero || std::fabs(d2) <= zero || std::fabs(d3) <= zero || std::fabs(d4) <= zero)
+                return false;
+            const double ti = d3 / (d3 - d4), tj = d1 / (d1 - d2);
+            const uint32_t id = firstFree + uint32_t(out->added.size());
+            const SVec3 p = at(rim[i][0]), q = at(rim[i][1]);
+            out->added.push_back({p[0] + ti * (q[0] - p[0]), p[1] + ti * (q[1] - p[1]), p[2] + ti * (q[2] - p[2])});
+            out->addedFrom.push_back(rim[i][0]);
+            cuts[i].push_back({ti, id});
+            cuts[j].push_back({tj, id});
+        }
+    // The rim's pieces between its vertices and crossings.
+    struct SPiece {
+        uint32_t from, to;
+        CPt2D<double> p, q;
+    };
+    std::vector<SPiece> pieces;
+    out->onSide.assign(n, {});
+    auto flatId = [&](uint32_t id) {
+        return id < firstFree ? flatOf(at(id)) : flatOf(out->added[id - firstFree]);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        std::sort(cuts[i].begin(), cuts[i].end());
+        uint32_t from = rim[i][0];
+        for (const auto& cut : cuts[i]) {
+            out->onSide[i].push_back(cut.second);
+            pieces.push_back({from, cut.second, flatId(from), flatId(cut.second)});
+            from = cut.second;
+        }
+        pieces.push_back({from, rim[i][1], flatId(from), b[i]});
+    }
+    // The winding left of every piece (the sum of the angles the others subtend at its middle,
+    // and half a turn for its own), the winding right of it one less. A piece kept bounds a
+    // region wound once: +1 on its left, or -1 on its right (taken reversed, the region on its
+    // left).
+    std::vector<std::array<uint32_t, 2>> sets[2];
+    std::vector<std::array<CPt2D<double>, 2>> setFlat[2];
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const CPt2D<double> m((pieces[k].p.x + pieces[k].q.x) / 2, (pieces[k].p.y + pieces[k].q.y) / 2);
+        double sum = 0;
+        for (size_t j = 0; j < pieces.size(); ++j) {
+            if (j == k) continue;
+            const double ux = pieces[j].p.x - m.x, uy = pieces[j].p.y - m.y;
+            const double vx = pieces[j].q.x - m.x, vy = pieces[j].q.y - m.y;
+            sum += std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        }
+        const double turns = (sum + M_PI) / (2 * M_PI);
+        const double left = std::round(turns);
+        if (!(std::fabs(turns - left) < 0.01)) return false;
+        if (left == 1) {
+            sets[0].push_back({pieces[k].from, pieces[k].to});
+            setFlat[0].push_back({pieces[k].p, pieces[k].q});
+        } else if (left == 0) {
+            sets[1].push_back({pieces[k].to, pieces[k].from});
+            setFlat[1].push_back({pieces[k].q, pieces[k].p});
+        } else {
+            return false;
+        }
+    }
+    // Each set's pieces chained into loops, outer rims (counter-clockwise) holding the holes
+    // inside them, and triangulated.
+    for (int set = 0; set < 2; ++set) {
+        std::unordered_map<uint32_t, size_t> next;
+        for (size_t k = 0; k < sets[set].size(); ++k)
+            if (!next.emplace(sets[set][k][0], k).second) return false;
+        std::vector<char> taken(sets[set].size(), 0);
+        std::vector<std::vector<uint32_t>> loops;
+        std::vector<std::vector<CPt2D<double>>> loopFlat;
+        std::vector<double> area;
+        for (size_t k = 0; k < sets[set].size(); ++k) {
+            if (taken[k]) continue;
+            std::vector<uint32_t> ids;
+            std::vector<CPt2D<double>> pts;
+            size_t at2 = k;
+            while (!taken[at2]) {
+                taken[at2] = 1;
+                ids.push_back(sets[set][at2][0]);
+                pts.push_back(setFlat[set][at2][0]);
+                const auto found = next.find(sets[set][at2][1]);
+                if (found == next.end()) return false;
+                at2 = found->second;
+            }
+            if (at2 != k || ids.size() < 3) return false;
+            double twice = 0;
+            for (size_t v = 0; v < pts.size(); ++v) {
+                const CPt2D<double>& p = pts[v];
+                const CPt2D<double>& q = pts[(v + 1) % pts.size()];
+                twice += p.x * q.y - p.y * q.x;
+            }
+            if (!(std::fabs(twice) > zero)) return false;
+            loops.push_back(std::move(ids));
+            loopFlat.push_back(std::move(pts));
+            area.push_back(twice);
+        }
+        std::vector<int> holder(loops.size(), -1);
+        for (size_t h = 0; h < loops.size(); ++h) {
+            if (area[h] > 0) continue;
+            for (size_t o = 0; o < loops.size(); ++o)
+                if (area[o] > 0 && PointInPolygon(loopFlat[h][0], loopFlat[o].data(), int(loopFlat[o].size())) == 1 &&
+                    (holder[h] < 0 || area[o] < area[size_t(holder[h])]))
+                    holder[h] = int(o);
+            if (holder[h] < 0) return false;
+        }
+        for (size_t o = 0; o < loops.size(); ++o) {
+            if (!(area[o] > 0)) continue;
+            CRing2D<double> ring;
+            std::vector<CPt2D<double>> outer = loopFlat[o];
+            ring.SetRing(&outer);
+            std::vector<size_t> rims = {o};
+            for (size_t h = 0; h < loops.size(); ++h)
+                if (holder[h] == int(o)) {
+                    ring.AddIRim(loopFlat[h]);
+                    rims.push_back(h);
+                }
+            std::vector<CPt2D<double>> outline;
+            std::vector<CPt2D<int>> where;
+            ring.CombineRim(&outline, &where);
+            std::vector<int> tris;
+            if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) return false;
+            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+                std::array<uint32_t, 3> tri;
+                CPt2D<double> corner[3];
+                for (int c = 0; c < 3; ++c) {
+                    const CPt2D<int>& w = where[size_t(tris[t + size_t(c)])];
+                    if (w.x < 0 || size_t(w.x) >= rims.size()) return false;
+                    const size_t loop = rims[size_t(w.x)];
+                    if (w.y < 0 || size_t(w.y) >= loops[loop].size()) return false;
+                    tri[size_t(c)] = loops[loop][size_t(w.y)];
+                    corner[c] = loopFlat[loop][size_t(w.y)];
+                }
+                const double turn = Turn2(corner[0], corner[1], corner[2]);
+                if (!(std::fabs(turn) > zero)) return false;
+                if (turn < 0) std::swap(tri[1], tri[2]);
+                if (set == 1) std::swap(tri[1], tri[2]);
+                out->tris.push_back(tri);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+template <class T>
+int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
+{
+    const size_t nf = mesh.faces.size(), nv = mesh.vertices.size();
+    if (nf == 0 || nv >= size_t(UINT32_MAX) / 2) return 0;
+    auto pos = [&](uint32_t v) {
+        const CPt3D<T>& p = mesh.vertices[v].pos;
+        return SVec3{double(p.x), double(p.y), double(p.z)};
+    };
+    auto normalOf = [&](size_t f) {
+        const uint32_t* v = mesh.faces[f].vtx;
+        return Cross3(Sub3(pos(v[1]), pos(v[0])), Sub3(pos(v[2]), pos(v[0])));
+    };
+    const CCube<T>& box = mesh.box;
+    const double extent = std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
+    if (!(extent > 0)) return 0;
+    const double offPlane = 1e-9 * extent;
+    // Faces in the plane of face f (unit normal n): parallel, their corners on it.
+    auto inPlane = [&](size_t f, const SVec3& n, size_t g) {
+        const SVec3 ng = normalOf(g);
+        const SVec3 c = Cross3(n, ng);
+        const double len = std::sqrt(Dot3(ng, ng));
+        if (!(len > 0) || Dot3(c, c) > 1e-12 * len * len) return false;
+        const SVec3 o = pos(mesh.faces[f].vtx[0]);
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(Dot3(Sub3(pos(mesh.faces[g].vtx[k]), o), n)) > offPlane) return false;
+        return true;
+    };
+    // Most meshes fold nowhere: the faces across each side, from the mesh's own records, are
+    // looked at before any side is listed.
+    bool anyFold = false;
+    for (size_t e = 0; e < mesh.edges.size() && !anyFold; ++e) {
+        const size_t f = mesh.edges[e].Face(), g = mesh.edges[e].adjFace;
+        if (g == CMesh<T>::kNoFace || g <= f || g >= nf) continue;
+        SVec3 n = normalOf(f);
+        const double len = std::sqrt(Dot3(n, n));
+        if (!(len > 0)) continue;
+        for (double& c : n) c /= len;
+        anyFold = Dot3(normalOf(g), n) < 0 && inPlane(f, n, g);
+    }
+    if (!anyFold) return 0;
+    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
+    // Every directed side with its face; a side run more than once has none.
+    constexpr uint32_t kMany = UINT32_MAX;
+    std::unordered_map<uint64_t, uint32_t> sideFace;
+    sideFace.reserve(3 * nf);
+    for (size_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t* v = mesh.faces[f].vtx;
+            auto [it, fresh] = sideFace.emplace(key(v[k], v[(k + 1) % 3]), uint32_t(f));
+            if (!fresh) it->second = kMany;
+        }
+    auto across = [&](uint32_t a, uint32_t b) {
+        const auto it = sideFace.find(key(b, a));
+        return it == sideFace.end() ? kMany : it->second;
+    };
+    std::vector<int> patchOf(nf, -1);
+    std::vector<std::array<uint32_t, 3>> faces;
+    std::vector<char> replaced(nf, 0);
+    // Per face beyond a patch, the side (its first vertex) and the points now on it.
+    std::unordered_map<uint32_t, std::pair<int, std::vector<uint32_t>>> split;
+    std::vector<SVec3> added;
+    std::vector<uint32_t> addedFrom;
+    int laid = 0;
+    for (size_t seed = 0; seed < nf; ++seed) {
+        if (patchOf[seed] >= 0) continue;
+        SVec3 n = normalOf(seed);
+        const double len = std::sqrt(Dot3(n, n));
+        if (!(len > 0)) continue;
+        for (double& c : n) c /= len;
+        // A fold: a neighbour in the plane wound the other way.
+        bool folded = false;
+        for (int k = 0; k < 3 && !folded; ++k) {
+            const uint32_t* v = mesh.faces[seed].vtx;
+            const uint32_t g = across(v[k], v[(k + 1) % 3]);
+            folded = g != kMany && g != seed && Dot3(normalOf(g), n) < 0 && inPlane(seed, n, g);
+        }
+        if (!folded) continue;
+        const int id = int(seed);
+        std::vector<uint32_t> patch = {uint32_t(seed)};
+        patchOf[seed] = id;
+        for (size_t at = 0; at < patch.size(); ++at) {
+            const uint32_t* v = mesh.faces[patch[at]].vtx;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t g = across(v[k], v[(k + 1) % 3]);
+                if (g == kMany || patchOf[g] >= 0 || !inPlane(seed, n, g)) continue;
+                patchOf[g] = id;
+                patch.push_back(g);
+            }
+        }
+        // The rim: the sides whose face across lies beyond the patch, each run once each way.
+        std::vector<std::array<uint32_t, 2>> rim;
+        std::vector<uint32_t> beyond;
+        bool manifold = true;
+        for (uint32_t f : patch) {
+            const uint32_t* v = mesh.faces[f].vtx;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = v[k], b = v[(k + 1) % 3];
+                const uint32_t g = across(a, b);
+                if (g == kMany || sideFace[key(a, b)] == kMany) manifold = false;
+                else if (patchOf[g] != id) {
+                    rim.push_back({a, b});
+                    beyond.push_back(g);
+                }
+            }
+        }
+        if (!manifold || rim.size() < 3 || rim.size() > 512) continue;
+        const SVec3 o = pos(rim[0][0]);
+        SVec3 u = Sub3(pos(rim[0][1]), o);
+        const double ul = std::sqrt(Dot3(u, u));
+        if (!(ul > 0)) continue;
+        for (double& c : u) c /= ul;
+        const SVec3 w = Cross3(n, u);
+        auto flatOf = [&](const SVec3& p) {
+            const SVec3 d = Sub3(p, o);
+            return CPt2D<double>(Dot3(d, u), Dot3(d, w));
+        };
+        SRefan refan;
+        const uint32_t firstFree = uint32_t(nv + added.size());
+        if (!RefanRim(rim, pos, flatOf, firstFree, &refan)) continue;
+        bool clash = false;
+        for (size_t i = 0; i < rim.size() && !clash; ++i) {
+            if (refan.onSide[i].empty()) continue;
+            const uint32_t g = beyond[i];
+            clash = replaced[g] || patchOf[g] >= 0 || split.count(g) > 0;
+            if (clash) break;
+            // The face beyond runs the side the other way: the points from its end to its start.
+            const uint32_t* v = mesh.faces[g].vtx;
+            int k = 0;
+            while (k < 3 && !(v[k] == rim[i][1] && v[(k + 1) % 3] == rim[i][0])) ++k;
+            if (k == 3) clash = true;
+            else split[g] = {k, std::vector<uint32_t>(refan.onSide[i].rbegin(), refan.onSide[i].rend())};
+        }
+        if (clash) return 0;
+        for (uint32_t f : patch) replaced[f] = 1;
+        added.insert(added.end(), refan.added.begin(), refan.added.end());
+        addedFrom.insert(addedFrom.end(), refan.addedFrom.begin(), refan.addedFrom.end());
+        faces.insert(faces.end(), refan.tris.begin(), refan.tris.end());
+        ++laid;
+    }
+    if (laid == 0) return 0;
+    // The faces beyond the patches that keep their place, those beside a crossed side fanned from
+    // their corner across it.
+    for (size_t f = 0; f < nf; ++f) {
+        if (replaced[f]) continue;
+        const uint32_t* v = mesh.faces[f].vtx;
+        const auto it = split.find(uint32_t(f));
+        if (it == split.end()) {
+            faces.push_back({v[0], v[1], v[2]});
+            continue;
+        }
+        const int k = it->second.first;
+        std::vector<uint32_t> run = {v[k]};
+        run.insert(run.end(), it->second.second.begin(), it->second.second.end());
+        run.push_back(v[(k + 1) % 3]);
+        for (size_t r = 0; r + 1 < run.size(); ++r) faces.push_back({run[r], run[r + 1], v[(k + 2) % 3]});
+    }
+    std::vector<CPt3D<T>> corners;
+    std::vector<SColor> colours;
+    corners.reserve(3 * faces.size());
+    for (const auto& f : faces)
+        for (uint32_t v : f) {
+            if (v < nv) {
+                corners.push_back(mesh.vertices[v].pos);
+                if (mesh.hasColor) colours.push_back(mesh.vertices[v].color);
+            } else {
+                const SVec3& p = added[v - nv];
+                corners.emplace_back(T(p[0]), T(p[1]), T(p[2]));
+                if (mesh.hasColor) colours.push_back(mesh.vertices[addedFrom[v - nv]].color);
+            }
+        }
+    CMesh<T> built;
+    if (!built.SetMesh(corners.data(), int(corners.size()), mesh.hasColor ? colours.data() : nullptr)) return 0;
+    if (SurfaceClosed(mesh) && !SurfaceClosed(built)) return 0;
+    built.SetNormalOutward(mesh.normalOutward);
+    TakeConnector(mesh, &built);
+    out->Swap(built);
+    return laid;
+}
+
+template <class T>
+int TurnDoubledSides(CMesh<T>* mesh)
+{
+    const size_t nf = mesh->faces.size();
+    if (nf == 0) return 0;
+    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
+    std::vector<std::array<uint32_t, 3>> faces(nf);
+    std::unordered_map<uint64_t, std::vector<uint32_t>> sideFaces;
+    sideFaces.reserve(3 * nf);
+    for (size_t f = 0; f < nf; ++f) {
+        for (int k = 0; k < 3; ++k) faces[f][size_t(k)] = mesh->faces[f].vtx[k];
+        for (int k = 0; k < 3; ++k) sideFaces[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
+    }
+    auto pos = [&](uint32_t v) {
+        const CPt3D<T>& p = mesh->vertices[v].pos;
+        return SVec3{double(p.x), double(p.y), double(p.z)};
+    };
+    // The corner of face f after the side u -> v.
+    auto third = [&](uint32_t f, uint32_t u) {
+        const std::array<uint32_t, 3>& c = faces[f];
+        const int k = c[0] == u ? 0 : (c[1] == u ? 1 : 2);
+        return c[size_t((k + 2) % 3)];
+    };
+    std::vector<char> touched(nf, 0);
+    int turned = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> doubled;
+    for (const auto& [side, list] : sideFaces) {
+        const uint32_t u = uint32_t(side >> 32), v = uint32_t(side & 0xffffffffu);
+        if (list.size() != 2 || u > v) continue;
+        const auto back = sideFaces.find(key(v, u));
+        if (back != sideFaces.end() && back->second.size() == 2) doubled.push_back({u, v});
+    }
+    std::sort(doubled.begin(), doubled.end());
+    for (const auto& [u, v] : doubled) {
+        const std::vector<uint32_t>& forth = sideFaces[key(u, v)];
+        const std::vector<uint32_t>& back = sideFaces[key(v, u)];
+        bool done = false;
+        for (uint32_t f : forth)
+            for (uint32_t g : back) {
+                if (done || touched[f] || touched[g]) continue;
+                // f runs u -> v -> a, g runs v -> u -> b: the quadrilateral u b v a.
+                const uint32_t a = third(f, u), b = third(g, v);
+                if (a == b || sideFaces.count(key(a, b)) || sideFaces.count(key(b, a))) continue;
+                const SVec3 pu = pos(u), pv = pos(v), pa = pos(a), pb = pos(b);
+                const SVec3 nf1 = Cross3(Sub3(pv, pu), Sub3(pa, pu)), ng = Cross3(Sub3(pu, pv), Sub3(pb, pv));
+                const double lf = std::sqrt(Dot3(nf1, nf1)), lg = std::sqrt(Dot3(ng, ng));
+                if (!(lf > 0) || !(lg > 0)) continue;
+                const SVec3 c = Cross3(nf1, ng);
+                if (Dot3(nf1, ng) <= 0 || Dot3(c, c) > 1e-12 * lf * lf * lg * lg) continue;
+                // Convex: u and v on either side of a b, the new faces wound as the old.
+                const SVec3 n1 = Cross3(Sub3(pu, pa), Sub3(pb, pa)), n2 = Cross3(Sub3(pv, pb), Sub3(pa, pb));
+                if (!(Dot3(n1, nf1) > 1e-9 * lf * lf) || !(Dot3(n2, nf1) > 1e-9 * lf * lf)) continue;
+                faces[f] = {a, u, b};
+                faces[g] = {b, v, a};
+                touched[f] = touched[g] = 1;
+                sideFaces[key(a, b)].push_back(g);
+                sideFaces[key(b, a)].push_back(f);
+                done = true;
+                ++turned;
+            }
+    }
+    if (turned == 0) return 0;
+    std::vector<CPt3D<T>> corners;
+    std::vector<SColor> colours;
+    corners.reserve(3 * nf);
+    for (const auto& f : faces)
+        for (uint32_t v : f) {
+            corners.push_back(mesh->vertices[v].pos);
+            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+        }
+    CMesh<T> built;
+    if (!built.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
+    built.SetNormalOutward(mesh->normalOutward);
+    TakeConnector(*mesh, &built);
+    mesh->Swap(built);
+    return turned;
+}
+
+template <class T>
+bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t)
+{
+    const size_t n = c.size();
+    if (n < 4) return false;
+    auto flat = [&](size_t k) {
+        const CPt3D<T>& p = c[k % n];
+        return axis == 0 ? std::array<double, 2>{double(p.y), double(p.z)}
+                         : (axis == 1 ? std::array<double, 2>{double(p.x), double(p.z)}
+                                      : std::array<double, 2>{double(p.x), double(p.y)});
+    };
+    // Swept along the contour's longer extent, so that its long straight runs do not all meet.
+    double lo[2] = {flat(0)[0], flat(0)[1]}, hi[2] = {lo[0], lo[1]};
+    for (size_t k = 1; k < n; ++k)
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], flat(k)[size_t(a)]);
+            hi[a] = std::max(hi[a], flat(k)[size_t(a)]);
+        }
+    const size_t along = hi[1] - lo[1] > hi[0] - lo[0] ? 1 : 0;
+    std::vector<std::pair<double, size_t>> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = {std::min(flat(k)[along], flat(k + 1)[along]), k};
+    std::sort(order.begin(), order.end());
+    auto turn = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& p) {
+        return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+    };
+    for (size_t x = 0; x < n; ++x) {
+        const size_t a = order[x].second;
+        const std::array<double, 2> a0 = flat(a), a1 = flat(a + 1);
+        const double end = std::max(a0[along], a1[along]);
+        for (size_t y = x + 1; y < n && order[y].first <= end; ++y) {
+            const size_t b = order[y].second;
+            if (b == (a + 1) % n || a == (b + 1) % n) continue;
+            const std::array<double, 2> b0 = flat(b), b1 = flat(b + 1);
+            const double d1 = turn(a0, a1, b0), d2 = turn(a0, a1, b1), d3 = turn(b0, b1, a0), d4 = turn(b0, b1, a1);
+            if (!(((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))) continue;
+            *i = std::min(a, b);
+            *j = std::max(a, b);
+            const double e1 = *i == a ? d3 : d1, e2 = *i == a ? d4 : d2;
+            *t = e1 / (e1 - e2);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
+bool CrossingCapFan(const std::vector<CPt3D<T>>& c, int axis, std::vector<CPt3D<T>>* out)
+{
+    const size_t n = c.size();
+    if (n < 4) return false;
+    std::vector<std::array<double, 2>> p(n);
+    double reach = 0;
+    for (size_t k = 0; k < n; ++k) {
+        p[k] = axis == 0 ? std::array<double, 2>{double(c[k].y), double(c[k].z)}
+                         : (axis == 1 ? std::array<double, 2>{double(c[k].x), double(c[k].z)}
+                                      : std::array<double, 2>{double(c[k].x), double(c[k].y)});
+        reach = std::max({reach, std::fabs(p[k][0]), std::fabs(p[k][1])});
+    }
+    const double zero = 1e-10 * reach * reach;
+    auto turn = [&](size_t a, size_t b, size_t d) {
+        return (p[b][0] - p[a][0]) * (p[d][1] - p[a][1]) - (p[b][1] - p[a][1]) * (p[d][0] - p[a][0]);
+    };
+    // Between: q on the segment a b, short of its ends.
+    auto between = [&](size_t a, size_t b, size_t q) {
+        const double dot = (p[q][0] - p[a][0]) * (p[b][0] - p[a][0]) + (p[q][1] - p[a][1]) * (p[b][1] - p[a][1]);
+        const double len = (p[b][0] - p[a][0]) * (p[b][0] - p[a][0]) + (p[b][1] - p[a][1]) * (p[b][1] - p[a][1]);
+        return dot > 0 && dot < len;
+    };
+    const size_t tries = std::min<size_t>(n, 64);
+    std::vector<CPt3D<T>> best;
+    double bestLeast = 0;
+    for (size_t tr = 0; tr < tries; ++tr) {
+        const size_t o = tr * n / tries;
+        auto at = [&](size_t k) { return (o + k) % n; };
+        // The run of points on the line from the fan's point through its next one, and the run
+        // on the line through its previous one, walked from the far end.
+        size_t lead = 1;
+        while (lead + 1 < n && std::fabs(turn(o, at(1), at(lead + 1))) <= zero && between(o, at(lead + 1), at(lead))) ++lead;
+        size_t tail = n - 1;
+        while (tail > lead + 1 && std::fabs(turn(o, at(n - 1), at(tail - 1))) <= zero && between(at(tail - 1), o, at(tail))) --tail;
+        if (tail <= lead + 1) continue;
+        std::vector<CPt3D<T>> tris;
+        bool ok = true;
+        for (size_t k = lead; k < tail && ok; ++k) {
+            ok = std::fabs(turn(o, at(k), at(k + 1))) > zero;
+            if (!ok) break;
+            if (k == lead && lead > 1) {
+                // The first triangle with the lead run on its side from the fan's point.
+                for (size_t m = 0; m < lead; ++m) tris.insert(tris.end(), {c[at(m)], c[at(m + 1)], c[at(k + 1)]});
+                if (k + 1 == tail && tail < n - 1) ok = false;
+                continue;
+            }
+            if (k + 1 == tail && tail < n - 1) {
+                // The last triangle with the tail run on its side back to the fan's point.
+                for (size_t m = tail; m < n; ++m) tris.insert(tris.end(), {c[at(k)], c[at(m)], c[at(m + 1)]});
+                continue;
+            }
+            tris.insert(tris.end(), {c[o], c[at(k)], c[at(k + 1)]});
+        }
+        if (!ok) continue;
+        // The fattest fan: the least of its triangles' doubled areas over their longest side squared.
+        double least = std::numeric_limits<double>::infinity();
+        for (size_t q = 0; q + 2 < tris.size(); q += 3) {
+            double side = 0;
+            for (int e = 0; e < 3; ++e) side = std::max(side, double((tris[q + size_t(e)] - tris[q + size_t((e + 1) % 3)]).Norm()));
+            least = std::min(least, double(CrossProduct(tris[q + 1] - tris[q], tris[q + 2] - tris[q]).Norm()) / (side * side));
+        }
+        if (best.empty() || least > bestLeast) {
+            best.swap(tris);
+            bestLeast = least;
+        }
+    }
+    if (best.empty()) return false;
+    out->insert(out->end(), best.begin(), best.end());
+    return true;
+}
+
 template bool TrianglesCross<float>(const CPt3D<float>*, const CPt3D<float>*);
 template bool TrianglesCross<double>(const CPt3D<double>*, const CPt3D<double>*);
 template class CFaceGrid<float>;
 template class CFaceGrid<double>;
+template int RefanFoldedPlanes<float>(const CMesh<float>&, CMesh<float>*);
+template int RefanFoldedPlanes<double>(const CMesh<double>&, CMesh<double>*);
+template int TurnDoubledSides<float>(CMesh<float>*);
+template int TurnDoubledSides<double>(CMesh<double>*);
+template bool ContourCrossing<float>(const std::vector<CPt3D<float>>&, int, size_t*, size_t*, double*);
+template bool ContourCrossing<double>(const std::vector<CPt3D<double>>&, int, size_t*, size_t*, double*);
+template bool CrossingCapFan<float>(const std::vector<CPt3D<float>>&, int, std::vector<CPt3D<float>>*);
+template bool CrossingCapFan<double>(const std::vector<CPt3D<double>>&, int, std::vector<CPt3D<double>>*);
 
 }  // namespace QOR

@@ -42,4 +42,46 @@ private:
     int CellOf(int axis, double v) const;
 };
 
+// A planar patch (faces in one plane joined across their sides) that folds back over itself, as
+// the end of a prism over a self-crossing outline fanned across the crossing gives it: its faces,
+// wound both ways, overlap, and a cut through it meets a rim that runs back along itself. Every
+// such patch is laid out again by the winding of its rim about each point: the rim's crossings
+// become vertices (also on the faces beyond it that share the crossed sides), and the patch
+// becomes the triangles of the regions the rim winds about once, each wound as the rim winds
+// about it (the lobes of a bow tie, touching at its crossing); where the rim winds none the
+// patch's faces cancel. A patch whose rim runs along itself, touches itself between its
+// vertices or winds twice about a point is left as it is, as is the mesh when a closed one would
+// not stay closed. Returns the number of patches laid out; out receives the mesh so changed
+// (colours, orientation flag and connector settings kept) and is untouched when 0.
+template <class T>
+int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out);
+
+// Where walls that pass through each other both have a side along the line of their crossing (a
+// cut through that line gives each wall's faces a corner on it), the side is run twice each way:
+// four faces meet there, and the part is not closed. Of the two faces of one wall on such a side,
+// forming a convex quadrilateral in one plane, the other diagonal is taken instead (no other face
+// has it), so each wall keeps its own sides. Returns the number of sides so turned; the mesh is
+// rebuilt (colours, orientation flag and connector settings kept) only when one was.
+template <class T>
+int TurnDoubledSides(CMesh<T>* mesh);
+
+// The first crossing of two steps of a closed contour (a cut's section, its points in a plane) that
+// is not at their ends, seen along the axis (0 x, 1 y, 2 z) dropped: steps i < j (step k runs from
+// point k to k + 1), t the crossing's place along step i. Steps are looked at in the order of their
+// smallest coordinate along the contour's longer extent, each against those that begin before it
+// ends.
+template <class T>
+bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t);
+
+// The cap of a contour that crosses itself, from its own points (three per triangle, appended to
+// out): a fan from one of them whose triangles, wound both ways, overlap as the lobes of the
+// section do (the walls of a prism over a self-crossing outline pass through each other there,
+// and a cap through the crossing would need a corner no face of the parts has). The fan's
+// triangles sum to the contour: each step is run once the other way, so the part closes. The
+// steps on a line through the fan's point (its own sides) are taken by the first and last
+// triangles, fanned from their far corner. Of the fans from up to 64 points the fattest is taken;
+// false, out untouched, when none is without triangles of no area.
+template <class T>
+bool CrossingCapFan(const std::vector<CPt3D<T>>& c, int axis, std::vector<CPt3D<T>>* out);
+
 }  // namespace QOR

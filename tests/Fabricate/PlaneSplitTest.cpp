@@ -661,3 +661,45 @@ TEST(PlaneSplit, CutsThroughSelfCrossingPrismsGiveClosedOutwardPieces)
             }
         }
 }
+
+// The same prisms as the panels take them (ShellsForCut: the ends fanned across the crossing laid
+// out as the lobes, a prism wound inward turned), cut in every direction: across the prism, along
+// it through one lobe or both, slanted, and a hair to either side of the line where the walls
+// cross. Every piece is closed, outward and without faces of no area.
+TEST(PlaneSplit, CutsOfSelfCrossingPrismsInEveryDirectionGiveClosedOutwardPieces)
+{
+    using Quad = std::array<CPt2D<float>, 4>;
+    struct Prism { Quad q; CPt2D<float> crossing; };
+    const Prism prisms[] = {
+        {{{{0, 0}, {4, 2}, {4, 0}, {0, 4}}}, {8.0f / 3, 4.0f / 3}},
+        {{{{0, 0}, {4, 4}, {4, 0}, {1, 3}}}, {2, 2}},
+    };
+    struct Plane { CPt3D<float> normal, point; };
+    for (size_t pi = 0; pi < std::size(prisms); ++pi) {
+        const CPt2D<float> x = prisms[pi].crossing;
+        const Plane planes[] = {
+            {{0, 1, 0}, {0, 0.7f, 0}},          {{0, 1, 0}, {0, 1.5f, 0}},        {{0, 1, 0}, {0, 2.99f, 0}},
+            {{1, 0, 0}, {0.5f, 0, 0}},          {{1, 0, 0}, {3.5f, 0, 0}},        {{0, 0, 1}, {0, 0, 0.5f}},
+            {{0, 0, 1}, {0, 0, 2.5f}},          {{1, 0, 0}, {x.x - 0.01f, 0, 0}}, {{1, 0, 0}, {x.x + 0.01f, 0, 0}},
+            {{0, 0, 1}, {0, 0, x.y - 0.01f}},   {{0, 0, 1}, {0, 0, x.y + 0.01f}}, {{1, 0, 1}, {2, 0, 1}},
+            {{1, 0, -1}, {2, 0, 1}},            {{1, 0.5f, 0.3f}, {2, 1.5f, 1}},  {{1, 1, 0}, {2, 1.5f, 1}},
+            {{1, 0.2f, -1}, {x.x - 0.01f, 1.4f, x.y}},
+        };
+        for (const Plane& p : planes) {
+            SCOPED_TRACE(testing::Message() << "prism " << pi << ", plane " << p.normal.x << " " << p.normal.y << " "
+                                            << p.normal.z << " through " << p.point.x << " " << p.point.y << " "
+                                            << p.point.z);
+            const CMesh<float> prism = MeshOf(CutShapes::SelfCrossingPrism(prisms[pi].q));
+            CMesh<float> ready;
+            ASSERT_TRUE(ShellsForCut(prism, &ready).changed);
+            std::vector<CMesh<float>> pieces;
+            EXPECT_GE(Split(ready, p.normal, p.point, false, true, true, false, nullptr, 0, &pieces, nullptr), 2);
+            for (const CMesh<float>& piece : pieces) {
+                std::vector<float> soup;
+                piece.GetCoord(&soup, nullptr);
+                const solid_audit::SAudit a = solid_audit::Audit(soup);
+                EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean() && a.thin == 0) << a.Describe();
+            }
+        }
+    }
+}

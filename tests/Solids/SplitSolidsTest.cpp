@@ -16,6 +16,7 @@
 #include "Solids/RealShapes.h"
 #include "Solids/RepairedShapes.h"
 #include "Solids/RevolvedShapes.h"
+#include "Solids/SurfaceShapes.h"
 #include "Solids/SolidSweep.h"
 
 using namespace QOR;
@@ -268,6 +269,25 @@ TEST(SplitSolids, FansAcrossARevolvedScanWriteClosedSectors)
                 SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, {},
                                shape.input == solids::EInput::Closed);
     }
+}
+
+// Every cut over prisms whose section is a bow tie of unequal lobes, their ends fanned across the
+// crossing (the panel lays them out as the lobes): across the prism, along it through its ends,
+// slanted, with every connector, on a grid and in fans, every part closed, outward and without
+// faces of no area.
+TEST(SplitSolids, CutsOfSelfCrossingPrisms)
+{
+    solids::CSweepTally tally("Split self-crossing prisms");
+    // A later plane that crosses the cap laid across the prism by an earlier one, which overlaps
+    // itself as the lobes do, still leaves parts open.
+    const std::vector<solids::SKnownFault> known = {
+        {"grid 3x3x2 dowel", "*", "parts through an earlier cut's overlapping cap named as not closed"},
+        {"radial about X", "*", "parts through an earlier cut's overlapping cap named as not closed"},
+    };
+    SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
+        for (const solids::SRealShape& shape : solids::SelfCrossingPrisms())
+            SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, known, true);
+    });
 }
 
 // Every cut over models as a maker repairs them: a terrain whose rim no patch closes (the parts

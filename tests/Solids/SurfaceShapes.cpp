@@ -66,9 +66,8 @@ std::vector<float> SheetsOnABox()
     return t;
 }
 
-std::vector<float> BowTiePrism()
+std::vector<float> BowTiePrism(const std::array<std::array<float, 2>, 4>& p)
 {
-    const std::array<float, 2> p[4] = {{0, 0}, {40, 30}, {40, 0}, {0, 30}};
     std::vector<float> t;
     for (int i = 0; i < 4; ++i) {
         const std::array<float, 2>& a = p[i];
@@ -87,6 +86,15 @@ const std::vector<SRealShape>& SurfaceShapes()
     static const std::vector<SRealShape> shapes = {
         {"sheets on a box", SheetsOnABox(), EInput::Open},
         {"bow tie prism", BowTiePrism(), EInput::Closed},
+    };
+    return shapes;
+}
+
+const std::vector<SRealShape>& SelfCrossingPrisms()
+{
+    static const std::vector<SRealShape> shapes = {
+        {"bow tie prism of unequal lobes", BowTiePrism({{{0, 0}, {40, 20}, {40, 0}, {0, 36}}}), EInput::Closed},
+        {"bow tie prism wound inward", BowTiePrism({{{0, 0}, {40, 30}, {40, 0}, {6, 40}}}), EInput::Closed},
     };
     return shapes;
 }

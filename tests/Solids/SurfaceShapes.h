@@ -3,6 +3,7 @@
 // methods, made by the test: surfaces without thickness (open sheets, sheets folded back onto
 // themselves), walls that cross each other, and models of very many shells with open plates
 // resting on them. Triangles of nine floats, millimetres.
+#include <array>
 #include <vector>
 
 #include "Solids/RealShapes.h"
@@ -25,7 +26,13 @@ std::vector<float> ShellsWithPlates(int n);
 std::vector<float> SheetsOnABox();
 
 // A prism 20 high over a bow tie (a quadrilateral whose sides cross), its walls crossing each
-// other and its ends fanned from a corner: every section crosses itself.
-std::vector<float> BowTiePrism();
+// other and its ends fanned from a corner: every section crosses itself. By default the lobes
+// are equal.
+std::vector<float> BowTiePrism(const std::array<std::array<float, 2>, 4>& q = {{{0, 0}, {40, 30}, {40, 0}, {0, 30}}});
+
+// Prisms over bow ties of unequal lobes (in one the larger lobe is wound inward: the model is
+// wound inward as a whole), their crossings away from the middle of the box and from the
+// diagonals through it, where the planes of the cuts pass.
+const std::vector<SRealShape>& SelfCrossingPrisms();
 
 }  // namespace solids
