@@ -68,8 +68,12 @@ void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width);
 // (outlines counter-clockwise, holes clockwise, material where the winding number is above 0):
 // the rims that cross are traced round the material (CutCrossingRims), then every rim that bounds
 // no material goes (a hole inside another hole, a loop inside an outline turning the same way, a
-// hole outside every outline), told at the middle of its longest edge. The rims that stay keep
-// their order, the traced loops after them. True when a rim changed or went.
+// hole outside every outline), told beside the middle of its longest edge that no other rim runs
+// along (copies of a rim count as one, the first kept). Last, rims that share a stretch of edge
+// the opposite way (outlines side by side, holes side by side, a hole along its outline; a vertex
+// within 2^-20 of the rims' extent of another rim's edge counts as on it) are joined round it, the
+// stretch gone. The rims that stay keep their order, the traced and joined loops after them. True
+// when a rim changed or went.
 bool UniteRims(std::vector<std::vector<CPt2D<float>>>* rims);
 
 // A closed rim that passes through one point twice (a section through a pinch of a mesh chains a
