@@ -506,7 +506,7 @@ bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims)
 void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width)
 {
     std::vector<CPt2D<float>>& r = *rim;
-    const double kFoldBack = std::cos(M_PI / 18);
+    const double kFoldBack = std::cos(M_PI / 6);
     // Distance from p to the segment a-b.
     auto apart = [](const CPt2D<float>& p, const CPt2D<float>& a, const CPt2D<float>& b) {
         const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, px = double(p.x) - a.x, py = double(p.y) - a.y;

@@ -60,8 +60,9 @@ void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims);
 
 // Drops the corners where a closed rim turns back along itself (a spike narrower than width at
-// its foot: turned back within 10 degrees, its way back within width of its way out), stepping
-// back after each, so that the whole spike goes; a rim left with fewer than 3 points is cleared.
+// its foot: turned back within 30 degrees, its way back within width of its way out; a laser
+// would cut a sharper tooth that narrow as one slit), stepping back after each, so that the whole
+// spike goes; a rim left with fewer than 3 points is cleared.
 void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width);
 
 // The rims of the material that simple rims leave, turned as CutCrossingRims takes them

@@ -326,3 +326,28 @@ TEST(UniteRims, RimsAlongEachOtherBoundTheirUnion)
             }
     }
 }
+
+// A spike narrower than the width at its foot goes whether it turns back sharply or within a
+// few tens of degrees, as a section's tip of a few microns does; a tooth wider than that at its
+// foot stays, however sharp.
+TEST(DropFoldsBack, SpikesNarrowerThanTheWidthGo)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<float>> rim;
+        size_t points;   // left
+    };
+    const Case cases[] = {
+        {"tip of a section, 15 degrees, 4 microns",
+         {{241, 55.2196f}, {241.162f, 53.9173f}, {241.223f, 53.4946f}, {241.001f, 52.0039f}, {241, 52}}, 4},
+        {"hair of 25 degrees", {{0, 0}, {10, 0}, {10, 5}, {10.009f, 5}, {10, 5.0042f}, {10, 10}, {0, 10}}, 6},
+        {"tooth of 15 degrees, a millimetre long", {{0, 0}, {10, 0}, {10, 5}, {11, 5.25f}, {10, 5.3f}, {10, 10}, {0, 10}}, 7},
+        {"spike of 56 degrees", {{0, 0}, {10, 0}, {10.005f, 0.006f}, {0, 1}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPt2D<float>> rim = c.rim;
+        DropFoldsBack(&rim, 0.01);
+        EXPECT_EQ(rim.size(), c.points);
+    }
+}
