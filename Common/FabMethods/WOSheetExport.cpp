@@ -279,7 +279,13 @@ std::vector<CRing2D<float>> WOCutRegions(const CRing2D<float>& part)
     }
     if (folded.ORim().empty())
         return {};
-    return RingCutRegions(folded, width);
+    std::vector<CRing2D<float>> regions = RingCutRegions(folded, width);
+    // Where a neck pinches, a piece narrower than the spikes on average (twice its area over its
+    // rims' length) is no part a laser leaves, only a slit beside the rest.
+    auto slit = [width](const CRing2D<float>& r) { return !(2 * r.Area() >= width * r.Perimeter()); };
+    if (regions.size() > 1 && !std::all_of(regions.begin(), regions.end(), slit))
+        regions.erase(std::remove_if(regions.begin(), regions.end(), slit), regions.end());
+    return regions;
 }
 
 std::string WOSafeName(const std::string& title)

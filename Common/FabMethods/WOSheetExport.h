@@ -51,7 +51,8 @@ std::string WOSafeName(const std::string& title);
 // than 0.01 mm or a thousandth of the part along its rims dropped, necks as narrow pinched, the
 // rims made simple and apart, holes that overlap or nest united and a hole reaching out of the
 // outline taking away what it covers (RingCutRegions; several regions where the part falls
-// apart). Empty when nothing of area is left (slots that take the whole plate).
+// apart, those narrower on average than the spikes left out beside a wider one). Empty when
+// nothing of area is left (slots that take the whole plate).
 std::vector<CRing2D<float>> WOCutRegions(const CRing2D<float>& part);
 
 // The four layers of every drawing: "0" 255, "PART" 3, "TEXT" 2, "PLATE" 4.

@@ -41,7 +41,9 @@ public:
 
     // The section at position p along the axis (IntsecPlane with that normal and point). The
     // sweep is fastest for ascending positions; a smaller one than the last starts it again.
-    int Section(T p, std::vector<std::vector<CPt3D<T>>>* contours)
+    // byFaces: every contour turned as its faces wind it (TurnSectionByFaces about +axis) instead
+    // of all as the first, the closed ones to which the faces give no way left out.
+    int Section(T p, std::vector<std::vector<CPt3D<T>>>* contours, bool byFaces = false)
     {
         if (m_started && !(p >= m_last)) {
             m_next = 0;
@@ -69,7 +71,14 @@ public:
         CPt3D<T> normal(0, 0, 0), point(0, 0, 0);
         (m_axis == 0 ? normal.x : (m_axis == 1 ? normal.y : normal.z)) = 1;
         (m_axis == 0 ? point.x : (m_axis == 1 ? point.y : point.z)) = p;
-        return m_mesh.IntsecPlane(normal, point, *list, &m_visited, contours, nullptr, nullptr);
+        if (!byFaces)
+            return m_mesh.IntsecPlane(normal, point, *list, &m_visited, contours, nullptr, nullptr);
+        m_mesh.IntsecPlane(normal, point, *list, &m_visited, contours, nullptr, &m_faceIds);
+        m_mesh.TurnSectionByFaces(normal, contours, &m_faceIds);
+        contours->erase(std::remove_if(contours->begin(), contours->end(),
+                                       [](const std::vector<CPt3D<T>>& c) { return c.empty(); }),
+                        contours->end());
+        return int(contours->size());
     }
 
 private:
@@ -87,6 +96,7 @@ private:
     std::vector<int> m_active;      // edges whose extent holds the last position, ascending
     std::vector<int> m_candidates;  // m_active with m_always
     std::vector<char> m_visited;
+    std::vector<std::vector<int>> m_faceIds;
     size_t m_next = 0;
     bool m_started = false;
     T m_last = 0;

@@ -169,10 +169,36 @@ void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map,
     out->regions.clear();
     out->outerClosed.clear();
     std::vector<std::vector<CPt3D<T>>> contours;
-    this->IntsecPlane(normal, point, &contours, nullptr, nullptr);
+    std::vector<std::vector<int>> faceIds;
+    this->IntsecPlane(normal, point, &contours, nullptr, &faceIds);
+    // Each contour turns as its faces wind it, counter-clockwise about the normal round material;
+    // a closed one they give no way is emptied, and the sort drops it.
+    this->TurnSectionByFaces(normal, &contours, &faceIds);
     SortContours(&contours);
     const CCube<T>& b = this->box;
-    const double g = 0.001 * std::max({double(b.x1) - b.x0, double(b.y1) - b.y0, double(b.z1) - b.z0});
+    const double extent = std::max({double(b.x1) - b.x0, double(b.y1) - b.y0, double(b.z1) - b.z0});
+    const double g = 0.001 * extent;
+    // An outline's Area2 is positive: seen from the normal's side, with the map's axes right-
+    // handed about it, it runs clockwise, against a contour round material. A map that shows
+    // the plane from behind (mirrored) already has the contours running the outlines' way.
+    bool mirrored = false;
+    {
+        const CPt3D<double> n(normal.x, normal.y, normal.z);
+        auto cross = [](const CPt3D<double>& a, const CPt3D<double>& c) {
+            return CPt3D<double>(a.y * c.z - a.z * c.y, a.z * c.x - a.x * c.z, a.x * c.y - a.y * c.x);
+        };
+        CPt3D<double> u = cross(n, std::fabs(n.z) < 0.9 ? CPt3D<double>(0, 0, 1) : CPt3D<double>(1, 0, 0));
+        const double lu = u.Norm();
+        if (lu > 0) {
+            u = CPt3D<double>(u.x / lu * extent, u.y / lu * extent, u.z / lu * extent);
+            const CPt3D<double> v = cross(n, u);
+            auto at = [&](const CPt3D<double>& d) {
+                return map(CPt3D<T>(T(point.x + d.x), T(point.y + d.y), T(point.z + d.z)));
+            };
+            const CPt2D<T> o = at(CPt3D<double>()), pu = at(u), pv = at(v);
+            mirrored = (double(pu.x) - o.x) * (double(pv.y) - o.y) - (double(pu.y) - o.y) * (double(pv.x) - o.x) < 0;
+        }
+    }
     std::vector<std::vector<CPt2D<T>>> polys;
     std::vector<bool> closed;
     out->uMin = out->uMax = contours.empty() ? T(0) : map(contours[0][0]).x;
@@ -186,6 +212,8 @@ void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map,
             out->uMin = std::min(out->uMin, poly[i].x);
             out->uMax = std::max(out->uMax, poly[i].x);
         }
+        if (!mirrored)
+            std::reverse(poly.begin(), poly.end());
         polys.push_back(std::move(poly));
         closed.push_back(isClosed);
     }
@@ -193,7 +221,7 @@ void CMeshHash<T>::Section(const CPt3D<T>& normal, const CPt3D<T>& point, F map,
     // outline and hole instead of one rim touching itself. Loops of no width make no part.
     CutAtRepeatedPoints(&polys, &closed);
     DropSpeckLoops(&polys, &closed, banded);
-    UniteShellSections(&polys, &closed);
+    UniteShellSections(&polys, &closed, true);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polys, closed, &out->regions, &groups);
     for (size_t r = 0; r < out->regions.size(); ++r)

@@ -51,9 +51,53 @@ bool Greater(const CPt3D<T>& a, const CPt3D<T>& b)
 
 double RoundHalfAway(double v) { return std::round(v); }
 
+// True when every point of the polyline and the middle of every edge lies in the material of the
+// rims (outlines counter-clockwise, holes clockwise by Area2, material where the winding number
+// is above 0) or within 2^-16 of their extent of one of their edges.
+bool InMaterial(const std::vector<CPt2D<float>>& line, const std::vector<std::vector<CPt2D<float>>>& rims)
+{
+    if (line.empty() || rims.empty())
+        return false;
+    std::vector<CRect<float>> box(rims.size());
+    CRect<float> all;
+    for (size_t r = 0; r < rims.size(); ++r) {
+        box[r] = BoundingRect(rims[r].data(), int(rims[r].size()));
+        all |= box[r];
+    }
+    const double reach = std::ldexp(std::max(double(all.right) - all.left, double(all.bottom) - all.top), -16);
+    auto holds = [&](double px, double py) {
+        int winding = 0;
+        for (size_t r = 0; r < rims.size(); ++r) {
+            const CRect<float>& b = box[r];
+            if (px < b.left - reach || px > b.right + reach || py < b.top - reach || py > b.bottom + reach)
+                continue;
+            const std::vector<CPt2D<float>>& rim = rims[r];
+            for (size_t k = 0; k < rim.size(); ++k) {
+                const CPt2D<float>& a = rim[k];
+                const CPt2D<float>& c = rim[(k + 1) % rim.size()];
+                const double dx = double(c.x) - a.x, dy = double(c.y) - a.y, ll = dx * dx + dy * dy;
+                const double t = ll > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / ll, 0.0, 1.0) : 0.0;
+                if (std::hypot(a.x + t * dx - px, a.y + t * dy - py) <= reach)
+                    return true;
+            }
+            if (PointInPolygon(CPt2D<float>(float(px), float(py)), rim.data(), int(rim.size())) == 1)
+                winding += Area2(rim.data(), int(rim.size())) > 0 ? 1 : -1;
+        }
+        return winding > 0;
+    };
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (!holds(line[k].x, line[k].y))
+            return false;
+        if (k + 1 < line.size() &&
+            !holds(0.5 * (double(line[k].x) + line[k + 1].x), 0.5 * (double(line[k].y) + line[k + 1].y)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::vector<bool>* closed)
+void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::vector<bool>* closed, bool byWinding)
 {
     std::vector<std::vector<CPt2D<float>>> loops, open;
     for (size_t i = 0; i < polylines->size(); ++i) {
@@ -63,11 +107,13 @@ void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::
         else
             open.push_back(p);
     }
-    if (loops.size() < 2)
+    if (loops.size() < 2 && !(byWinding && !loops.empty() && !open.empty()))
         return;
     // A loop lies inside another when none of its points lies outside and one lies inside (a
     // hole touching its outline at a pinch included; loops of shells that cross are inside none
-    // of each other); those inside an odd number turn as holes, the others as outlines.
+    // of each other). By nesting, those inside an odd number turn as holes, the others as
+    // outlines; by winding, only a loop inside none is turned, as an outline (no cavity's wall
+    // lies outside every other loop: the section of a shell wound inside out).
     std::vector<CRect<float>> box(loops.size());
     for (size_t i = 0; i < loops.size(); ++i)
         box[i] = BoundingRect(loops[i].data(), int(loops[i].size()));
@@ -87,9 +133,21 @@ void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::
             depth[i] += inside && !outside ? 1 : 0;
         }
     for (size_t i = 0; i < loops.size(); ++i)
-        if ((Area2(loops[i].data(), int(loops[i].size())) > 0) != (depth[i] % 2 == 0))
+        if ((!byWinding || depth[i] == 0) &&
+            (Area2(loops[i].data(), int(loops[i].size())) > 0) != (depth[i] % 2 == 0))
             std::reverse(loops[i].begin(), loops[i].end());
-    if (!UniteRims(&loops))
+    bool changed = loops.size() >= 2 && UniteRims(&loops);
+    if (byWinding && !open.empty()) {
+        // An open section that lies wholly in the material of the closed ones (on their rims
+        // included: the walk over faces doubled in a shell stops where the copies part) adds
+        // nothing to their union, and would cut through it.
+        const size_t before = open.size();
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [&loops](const std::vector<CPt2D<float>>& line) { return InMaterial(line, loops); }),
+                   open.end());
+        changed = changed || open.size() != before;
+    }
+    if (!changed)
         return;
     closed->assign(loops.size(), true);
     closed->resize(loops.size() + open.size(), false);
@@ -202,9 +260,9 @@ bool CMeshStack<T>::Gen(int axis_, bool hollow_, double scale_, double wallWidth
     std::vector<CRing2D<T>> regions;
     int slice = 0;
     for (T p = lo + t; p <= hi; ++slice) {
-        slicer.Section(p, &contours);
+        slicer.Section(p, &contours, true);
         SortContours(&contours);
-        GenIRim(contours, T(wallWidth), &regions);
+        GenIRim(contours, T(wallWidth), &regions, true);
         for (int n = 0; n < int(regions.size()); ++n) {
             const std::vector<CPt2D<T>> outline = regions[n].ORim();
             const int first = int(parts->size());
@@ -237,7 +295,7 @@ bool CMeshStack<T>::Gen(int axis_, bool hollow_, double scale_, double wallWidth
 
 template <class T>
 void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, T width,
-                            std::vector<CRing2D<T>>* regions)
+                            std::vector<CRing2D<T>>* regions, bool byWinding)
 {
     regions->clear();
     // Contours closing within a small fraction of the model count as closed: a whole-model
@@ -255,6 +313,11 @@ void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, 
         std::vector<CPt2D<T>> poly(n);
         for (size_t i = 0; i < n; ++i)
             poly[i] = Map(c[i]);
+        // An outline's Area2 is positive: it runs clockwise about the axis seen from its plus
+        // side, against a contour round material. Along y the map (x, z) shows the plane from
+        // its minus side, where that contour already runs the outlines' way.
+        if (byWinding && axis != 1)
+            std::reverse(poly.begin(), poly.end());
         polylines.push_back(std::move(poly));
         closed.push_back(isClosed);
     }
@@ -262,7 +325,7 @@ void CMeshStack<T>::GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, 
     // outline and hole instead of one rim touching itself. Loops of no width make no part.
     CutAtRepeatedPoints(&polylines, &closed);
     DropSpeckLoops(&polylines, &closed, hollow);
-    UniteShellSections(&polylines, &closed);
+    UniteShellSections(&polylines, &closed, byWinding);
     std::vector<std::vector<int>> groups;
     GenerateRing(&polylines, closed, regions, &groups);
     if (!hollow) return;

@@ -15,11 +15,17 @@
 
 namespace QOR {
 
-// Where the sections of shells that overlap cross, the material is their union: the closed
-// loops of one section (closed keeping step), turned as outlines or holes by how many others
-// hold them wholly, are made into the rims of the material (UniteRims), the open polylines kept
-// after them. Nothing changes where no two loops cross.
-void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::vector<bool>* closed);
+// Where the sections of shells that overlap cross or nest, the material is their union: the
+// closed loops of one section (closed keeping step) are turned as outlines or holes and made
+// into the rims of the material (UniteRims), the open polylines kept after them. byWinding: the
+// loops turn as the mesh's faces wind them (counter-clockwise round material, as
+// TurnSectionByFaces leaves them, seen with the map's handedness), so a shell inside another
+// is united with it and only a cavity's wall is a hole; a loop inside no other turns as an
+// outline, and an open polyline lying wholly in the material (or on its rims) goes: it adds
+// nothing to the union. Otherwise a loop turns as a hole when an odd number of others hold it
+// wholly. Nothing changes where every loop bounds material as it turns.
+void UniteShellSections(std::vector<std::vector<CPt2D<float>>>* polylines, std::vector<bool>* closed,
+                        bool byWinding = false);
 
 // Removes empty contours and orders the rest by the centroid of their points: z, then y, then x.
 template <class T>
@@ -78,8 +84,11 @@ public:
     bool Gen(int axis, bool hollow, double scale, double wallWidth, double cellSize, const CSize3D<double>& sheet,
              std::vector<CRing2D<T>>* parts, std::vector<CPt3D<int>>* index, std::vector<T>* heights);
 
-    // Regions of one section (holes by nesting; hollowed when the hollow flag is set).
-    void GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, T width, std::vector<CRing2D<T>>* regions);
+    // Regions of one section, hollowed when the hollow flag is set. Holes by nesting, or with
+    // byWinding by the contours' turning (as CAxisSlicer::Section with byFaces leaves them):
+    // a shell lying inside another adds to it, a cavity's wall cuts a hole.
+    void GenIRim(const std::vector<std::vector<CPt3D<T>>>& contours, T width, std::vector<CRing2D<T>>* regions,
+                 bool byWinding = false);
     // Frames of the given width around the contours (mapped as for the Z axis); Gen does not use it.
     void GenORim(const std::vector<std::vector<CPt3D<T>>>& contours, T width, std::vector<CRing2D<T>>* regions);
     // Appends the region, broken to the sheet size, to the output; the region may be emptied.

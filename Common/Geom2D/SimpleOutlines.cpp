@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace QOR {
@@ -505,7 +506,7 @@ bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims)
 void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width)
 {
     std::vector<CPt2D<float>>& r = *rim;
-    const double kFoldBack = std::cos(M_PI / 18);
+    const double kFoldBack = std::cos(M_PI / 6);
     // Distance from p to the segment a-b.
     auto apart = [](const CPt2D<float>& p, const CPt2D<float>& a, const CPt2D<float>& b) {
         const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, px = double(p.x) - a.x, py = double(p.y) - a.y;
@@ -532,6 +533,153 @@ void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width)
     }
     if (r.size() < 3) r.clear();
 }
+
+namespace {
+
+// Rims that run along each other the opposite way (outlines side by side, two holes sharing a
+// side, a hole along its outline) have material on both sides of what they share, or on
+// neither: the shared stretch bounds nothing. Where a vertex of one rim lies on another's edge
+// (within 2^-20 of the rims' extent) that edge is split at it, the edges the two rims share
+// the opposite way go, and the rest of the rims that lost one are chained into loops, appended
+// after the rims left as they were. True when an edge went.
+bool JoinRimsAlongEachOther(std::vector<std::vector<CPt2D<float>>>* rims)
+{
+    std::vector<std::vector<CPt2D<float>>>& o = *rims;
+    if (o.size() < 2)
+        return false;
+    CRect<float> box;
+    size_t points = 0;
+    for (const std::vector<CPt2D<float>>& rim : o) {
+        box |= BoundingRect(rim.data(), int(rim.size()));
+        points += rim.size();
+    }
+    const double reach = std::ldexp(std::max(double(box.right) - box.left, double(box.bottom) - box.top), -20);
+    std::vector<std::pair<size_t, size_t>> vertexOf;
+    CSegGrid grid;
+    grid.Init(box.left, box.top, box.right, box.bottom, int(points));
+    for (size_t r = 0; r < o.size(); ++r)
+        for (size_t k = 0; k < o[r].size(); ++k) {
+            grid.Insert(int(vertexOf.size()), o[r][k].x, o[r][k].y, o[r][k].x, o[r][k].y);
+            vertexOf.emplace_back(r, k);
+        }
+    // Each rim with the other rims' vertices on its edges put in.
+    std::vector<std::vector<CPt2D<float>>> split(o.size());
+    std::vector<int> ids;
+    std::vector<std::pair<double, CPt2D<float>>> on;
+    for (size_t r = 0; r < o.size(); ++r) {
+        const std::vector<CPt2D<float>>& rim = o[r];
+        for (size_t k = 0; k < rim.size(); ++k) {
+            const CPt2D<float>& a = rim[k];
+            const CPt2D<float>& b = rim[(k + 1) % rim.size()];
+            split[r].push_back(a);
+            ids.clear();
+            grid.Query(a.x, a.y, b.x, b.y, &ids);
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, ll = dx * dx + dy * dy;
+            if (!(ll > 0))
+                continue;
+            on.clear();
+            for (int id : ids) {
+                const auto [other, i] = vertexOf[size_t(id)];
+                if (other == r)
+                    continue;
+                const CPt2D<float>& v = o[other][i];
+                if (v == a || v == b)
+                    continue;
+                const double t = ((double(v.x) - a.x) * dx + (double(v.y) - a.y) * dy) / ll;
+                if (t > 0 && t < 1 && std::hypot(a.x + t * dx - v.x, a.y + t * dy - v.y) <= reach)
+                    on.emplace_back(t, v);
+            }
+            std::sort(on.begin(), on.end(), [](const auto& u, const auto& w) { return u.first < w.first; });
+            for (const auto& [t, v] : on)
+                if (split[r].back() != v)
+                    split[r].push_back(v);
+        }
+    }
+    // The edges of every rim; those another rim runs the opposite way go.
+    struct SEdge {
+        CPt2D<float> a, b;
+        size_t rim;
+    };
+    auto before = [](const CPt2D<float>& p, const CPt2D<float>& q) { return p.x != q.x ? p.x < q.x : p.y < q.y; };
+    std::vector<SEdge> edges;
+    for (size_t r = 0; r < split.size(); ++r)
+        for (size_t k = 0; k < split[r].size(); ++k)
+            if (split[r][k] != split[r][(k + 1) % split[r].size()])
+                edges.push_back({split[r][k], split[r][(k + 1) % split[r].size()], r});
+    // Sorted by the undirected edge, so that the two ways of one edge lie side by side.
+    std::vector<size_t> order(edges.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto lowEnd = [&](const SEdge& e) { return before(e.a, e.b) ? e.a : e.b; };
+    auto highEnd = [&](const SEdge& e) { return before(e.a, e.b) ? e.b : e.a; };
+    std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+        const CPt2D<float> li = lowEnd(edges[i]), lj = lowEnd(edges[j]);
+        if (li != lj)
+            return before(li, lj);
+        const CPt2D<float> hi = highEnd(edges[i]), hj = highEnd(edges[j]);
+        return hi != hj ? before(hi, hj) : i < j;
+    });
+    std::vector<char> gone(edges.size(), 0), lost(o.size(), 0);
+    for (size_t s = 0; s < order.size();) {
+        size_t e = s;
+        while (e < order.size() && lowEnd(edges[order[e]]) == lowEnd(edges[order[s]]) &&
+               highEnd(edges[order[e]]) == highEnd(edges[order[s]]))
+            ++e;
+        // Pairs of opposite ways from different rims go, one pair at a time.
+        for (size_t i = s; i < e; ++i)
+            for (size_t j = i + 1; j < e && !gone[order[i]]; ++j) {
+                const SEdge& u = edges[order[i]];
+                const SEdge& w = edges[order[j]];
+                if (gone[order[j]] || u.rim == w.rim || u.a != w.b)
+                    continue;
+                gone[order[i]] = gone[order[j]] = 1;
+                lost[u.rim] = lost[w.rim] = 1;
+            }
+        s = e;
+    }
+    if (std::find(lost.begin(), lost.end(), 1) == lost.end())
+        return false;
+    // The edges left of the rims that lost one, chained from end to start.
+    std::vector<size_t> rest;
+    for (size_t i = 0; i < edges.size(); ++i)
+        if (!gone[i] && lost[edges[i].rim])
+            rest.push_back(i);
+    std::sort(rest.begin(), rest.end(), [&](size_t i, size_t j) {
+        return edges[i].a != edges[j].a ? before(edges[i].a, edges[j].a) : i < j;
+    });
+    std::vector<char> used(edges.size(), 0);
+    auto next = [&](const CPt2D<float>& at) -> size_t {
+        auto it = std::lower_bound(rest.begin(), rest.end(), at,
+                                   [&](size_t i, const CPt2D<float>& p) { return before(edges[i].a, p); });
+        for (; it != rest.end() && edges[*it].a == at; ++it)
+            if (!used[*it])
+                return *it;
+        return edges.size();
+    };
+    std::vector<std::vector<CPt2D<float>>> out;
+    for (size_t r = 0; r < o.size(); ++r)
+        if (!lost[r])
+            out.push_back(std::move(o[r]));
+    for (size_t first : rest) {
+        if (used[first])
+            continue;
+        std::vector<CPt2D<float>> loop;
+        size_t at = first;
+        while (at < edges.size() && !used[at]) {
+            used[at] = 1;
+            loop.push_back(edges[at].a);
+            if (edges[at].b == edges[first].a)
+                break;
+            at = next(edges[at].b);
+        }
+        if (loop.size() >= 3 && Area2(loop.data(), int(loop.size())) != 0)
+            out.push_back(std::move(loop));
+    }
+    o.swap(out);
+    return true;
+}
+
+}  // namespace
 
 bool UniteRims(std::vector<std::vector<CPt2D<float>>>* rims)
 {
@@ -560,34 +708,101 @@ bool UniteRims(std::vector<std::vector<CPt2D<float>>>* rims)
         grid.Insert(int(id), from(id).x, from(id).y, to(id).x, to(id).y);
     std::vector<int> ids;
     auto winding = [&](double px, double py) { return RimWinding(grid, box.right, from, to, px, py, &ids); };
+    const double off = 1e-3;   // of the edge's length, on the side an outline's inside lies
+    // The other rims with an edge within reach of (px, py), ascending, into *along; *same the
+    // same for those whose edge runs the way (ex, ey) does.
+    std::vector<int> nearIds;
+    auto alongOthers = [&](size_t r, double px, double py, double reach, double ex, double ey,
+                           std::vector<size_t>* along, std::vector<size_t>* same) {
+        along->clear();
+        same->clear();
+        nearIds.clear();
+        grid.Query(px - reach, py, px + reach, py, &nearIds);
+        grid.Query(px, py - reach, px, py + reach, &nearIds);
+        for (int id : nearIds) {
+            const size_t other = edgeOf[size_t(id)].first;
+            if (other == r)
+                continue;
+            const CPt2D<float>& a = from(size_t(id));
+            const CPt2D<float>& b = to(size_t(id));
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, ll = dx * dx + dy * dy;
+            const double t = ll > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / ll, 0.0, 1.0) : 0.0;
+            if (std::hypot(a.x + t * dx - px, a.y + t * dy - py) > reach)
+                continue;
+            along->push_back(other);
+            if (dx * ex + dy * ey > 0)
+                same->push_back(other);
+        }
+        for (std::vector<size_t>* list : {along, same}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+    };
     std::vector<char> keep(o.size(), 1);
+    std::vector<std::pair<double, size_t>> byLength;
+    std::vector<std::vector<size_t>> alongEdge, sameEdge;
+    std::vector<size_t> copies, meet;
     for (size_t r = 0; r < o.size(); ++r) {
         const std::vector<CPt2D<float>>& rim = o[r];
-        size_t longest = 0;
-        double best = -1;
+        byLength.clear();
         for (size_t k = 0; k < rim.size(); ++k) {
             const CPt2D<float>& p = rim[k];
             const CPt2D<float>& q = rim[(k + 1) % rim.size()];
-            const double len = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
-            if (len > best) {
-                best = len;
-                longest = k;
+            byLength.emplace_back(-std::hypot(double(q.x) - p.x, double(q.y) - p.y), k);
+        }
+        std::sort(byLength.begin(), byLength.end());
+        // The probes tell only where no other rim's edge runs between them: a rim lying along
+        // another there (the sections of two shells with a face in one plane, one shorter than
+        // the other) is told at its longest edge clear of the others. Copies of the rim (rims
+        // lying along it at every edge) count as one rim: it is told at its longest edge clear
+        // of all but them, and goes where a copy ahead of it runs the same way there.
+        alongEdge.assign(rim.size(), {});
+        sameEdge.assign(rim.size(), {});
+        copies.clear();
+        for (size_t i = 0; i < byLength.size(); ++i) {
+            const size_t k = byLength[i].second;
+            const CPt2D<float>& p = rim[k];
+            const CPt2D<float>& q = rim[(k + 1) % rim.size()];
+            alongOthers(r, 0.5 * (double(p.x) + q.x), 0.5 * (double(p.y) + q.y), -2 * off * byLength[i].first,
+                        double(q.x) - p.x, double(q.y) - p.y, &alongEdge[k], &sameEdge[k]);
+            if (i == 0) {
+                copies = alongEdge[k];
+            } else {
+                meet.clear();
+                std::set_intersection(copies.begin(), copies.end(), alongEdge[k].begin(), alongEdge[k].end(),
+                                      std::back_inserter(meet));
+                copies.swap(meet);
+            }
+            if (alongEdge[k].empty())
+                break;   // a clear edge: no copies
+        }
+        size_t edge = byLength.front().second;
+        bool told = false, ahead = false;
+        for (const auto& [negLength, k] : byLength) {
+            if (alongEdge[k].size() > copies.size())
+                continue;   // another rim than the copies runs along this edge (or it was not looked at)
+            if (!alongEdge[k].empty() || copies.empty()) {
+                edge = k;
+                told = true;
+                ahead = !sameEdge[k].empty() && sameEdge[k].front() < r;
+                break;
             }
         }
-        const CPt2D<float>& p = rim[longest];
-        const CPt2D<float>& q = rim[(longest + 1) % rim.size()];
+        const CPt2D<float>& p = rim[edge];
+        const CPt2D<float>& q = rim[(edge + 1) % rim.size()];
         const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
         const double mx = 0.5 * (double(p.x) + q.x), my = 0.5 * (double(p.y) + q.y);
-        const double off = 1e-3;   // of the edge's length, on the side an outline's inside lies
-        keep[r] = winding(mx + ey * off, my - ex * off) > 0 && winding(mx - ey * off, my + ex * off) <= 0;
+        keep[r] = winding(mx + ey * off, my - ex * off) > 0 && winding(mx - ey * off, my + ex * off) <= 0 &&
+                  !(told && ahead);
     }
     if (std::find(keep.begin(), keep.end(), 0) == keep.end())
-        return changed;
+        return JoinRimsAlongEachOther(rims) || changed;
     std::vector<std::vector<CPt2D<float>>> out;
     for (size_t r = 0; r < o.size(); ++r)
         if (keep[r])
             out.push_back(std::move(o[r]));
     o.swap(out);
+    JoinRimsAlongEachOther(rims);
     return true;
 }
 

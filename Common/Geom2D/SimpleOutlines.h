@@ -60,16 +60,21 @@ void PartTouchingOutlines(std::vector<std::vector<CPt2D<float>>>* outlines);
 bool CutCrossingRims(std::vector<std::vector<CPt2D<float>>>* rims);
 
 // Drops the corners where a closed rim turns back along itself (a spike narrower than width at
-// its foot: turned back within 10 degrees, its way back within width of its way out), stepping
-// back after each, so that the whole spike goes; a rim left with fewer than 3 points is cleared.
+// its foot: turned back within 30 degrees, its way back within width of its way out; a laser
+// would cut a sharper tooth that narrow as one slit), stepping back after each, so that the whole
+// spike goes; a rim left with fewer than 3 points is cleared.
 void DropFoldsBack(std::vector<CPt2D<float>>* rim, double width);
 
 // The rims of the material that simple rims leave, turned as CutCrossingRims takes them
 // (outlines counter-clockwise, holes clockwise, material where the winding number is above 0):
 // the rims that cross are traced round the material (CutCrossingRims), then every rim that bounds
 // no material goes (a hole inside another hole, a loop inside an outline turning the same way, a
-// hole outside every outline), told at the middle of its longest edge. The rims that stay keep
-// their order, the traced loops after them. True when a rim changed or went.
+// hole outside every outline), told beside the middle of its longest edge that no other rim runs
+// along (copies of a rim count as one, the first kept). Last, rims that share a stretch of edge
+// the opposite way (outlines side by side, holes side by side, a hole along its outline; a vertex
+// within 2^-20 of the rims' extent of another rim's edge counts as on it) are joined round it, the
+// stretch gone. The rims that stay keep their order, the traced and joined loops after them. True
+// when a rim changed or went.
 bool UniteRims(std::vector<std::vector<CPt2D<float>>>* rims);
 
 // A closed rim that passes through one point twice (a section through a pinch of a mesh chains a

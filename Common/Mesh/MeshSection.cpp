@@ -311,6 +311,52 @@ int CMesh<T>::IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, const std::vecto
 }
 
 template <class T>
+void CMesh<T>::TurnSectionByFaces(const CPt3D<T>& n, std::vector<std::vector<CPt3D<T>>>* contours,
+                                  std::vector<std::vector<int>>* faceIds) const
+{
+    const CPt3D<double> nd(n.x, n.y, n.z);
+    auto cross = [](const CPt3D<double>& a, const CPt3D<double>& b) {
+        return CPt3D<double>(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    };
+    for (size_t c = 0; c < contours->size() && c < faceIds->size(); ++c) {
+        std::vector<CPt3D<T>>& q = (*contours)[c];
+        std::vector<int>& f = (*faceIds)[c];
+        // Segment j runs from point j to point j + 1 in face f[j]; material lies against the
+        // face's normal, so an outward face runs along n x normal.
+        double way = 0, length = 0;
+        for (size_t j = 0; j + 1 < q.size() && j < f.size(); ++j) {
+            if (f[j] < 0 || size_t(f[j]) >= faces.size()) continue;
+            const SFace& face = faces[size_t(f[j])];
+            const CPt3D<T>& a = vertices[face.vtx[0]].pos;
+            const CPt3D<T>& b = vertices[face.vtx[1]].pos;
+            const CPt3D<T>& d = vertices[face.vtx[2]].pos;
+            const CPt3D<double> u(double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z);
+            const CPt3D<double> v(double(d.x) - a.x, double(d.y) - a.y, double(d.z) - a.z);
+            CPt3D<double> normal = cross(u, v);
+            const double len = normal.Norm();
+            if (!(len > 0)) continue;
+            normal = CPt3D<double>(normal.x / len, normal.y / len, normal.z / len);
+            const CPt3D<double> along = cross(nd, normal);
+            const CPt3D<double> seg(double(q[j + 1].x) - q[j].x, double(q[j + 1].y) - q[j].y,
+                                    double(q[j + 1].z) - q[j].z);
+            way += DotProduct(seg, along);
+            length += seg.Norm();
+        }
+        // A closed walk that runs as far each way as its faces wind it (over faces doubled, the
+        // copies joined where they meet) bounds no material of its own.
+        if (q.size() > 1 && q.front() == q.back() && !(std::fabs(way) > 1e-9 * length)) {
+            q.clear();
+            f.clear();
+            continue;
+        }
+        if (way < 0) {
+            std::reverse(q.begin(), q.end());
+            std::reverse(f.begin(), f.end());
+        }
+    }
+}
+
+template <class T>
 void CMesh<T>::AxisPlaneEdges(int axis, const std::vector<T>& positions, std::vector<std::vector<int>>* lists) const
 {
     lists->assign(positions.size(), {});
@@ -462,6 +508,10 @@ template int CMesh<float>::IntsecPlane(const CPt3D<float>&, const CPt3D<float>&,
 template int CMesh<double>::IntsecPlane(const CPt3D<double>&, const CPt3D<double>&, const std::vector<int>&,
                                         std::vector<char>*, std::vector<std::vector<CPt3D<double>>>*,
                                         std::vector<std::vector<int>>*, std::vector<std::vector<int>>*) const;
+template void CMesh<float>::TurnSectionByFaces(const CPt3D<float>&, std::vector<std::vector<CPt3D<float>>>*,
+                                               std::vector<std::vector<int>>*) const;
+template void CMesh<double>::TurnSectionByFaces(const CPt3D<double>&, std::vector<std::vector<CPt3D<double>>>*,
+                                                std::vector<std::vector<int>>*) const;
 template void CMesh<float>::AxisPlaneEdges(int, const std::vector<float>&, std::vector<std::vector<int>>*) const;
 template void CMesh<double>::AxisPlaneEdges(int, const std::vector<double>&, std::vector<std::vector<int>>*) const;
 template int CMesh<float>::GetRegPtc(float, std::vector<CPt3D<float>>*) const;

@@ -190,6 +190,14 @@ public:
     // Plane sections. Contours are point lists; a closed one repeats its first point.
     int IntsecPlane(const CPt3D<T>& n, const CPt3D<T>& p, std::vector<std::vector<CPt3D<T>>>* contours,
                     std::vector<std::vector<int>>* edgeIds, std::vector<std::vector<int>>* faceIds) const;
+    // Turns every contour of a section by the plane of normal n the way the faces it crosses wind
+    // it (faceIds as IntsecPlane gives them, in step with the contours): with every shell wound
+    // outward, counter-clockwise about n round material and clockwise round a cavity; where its
+    // faces disagree, the way most of its length takes. A closed contour whose faces give it no
+    // way (as long each way, as a walk over faces doubled in one shell can be) is emptied.
+    // faceIds keep step.
+    void TurnSectionByFaces(const CPt3D<T>& n, std::vector<std::vector<CPt3D<T>>>* contours,
+                            std::vector<std::vector<int>>* faceIds) const;
     // The same section over the edges listed in candidates (ascending indices), which must list
     // every edge the plane crosses or touches: a series of planes each looks at a few edges
     // (AxisPlaneEdges). visited holds one zero per edge on entry and is left so.

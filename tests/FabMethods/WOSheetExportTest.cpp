@@ -622,3 +622,37 @@ TEST_F(WOSheetExportTest, PlateExportStepsEveryStageAndStopsWhereCancelled)
             EXPECT_GE(calls.back().first, 3 * count);   // the drawings were shown
     }
 }
+
+// A part pinched at a neck narrower than the spikes leaves, beside its body, a piece narrower
+// than that on average: no part a laser leaves, only a slit, so the cut holds the body alone
+// (a hash sheet's section of a thin blade, in mm, a few microns wide at its foot). Pieces of
+// width stay apart, and a part that is nothing but a narrow strip is kept.
+TEST(WOSheetExport, CutRegionsLeaveOutSlitsBesideTheBody)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<float>> outline;
+        size_t regions;
+        double lo, hi;   // the largest region's area
+    };
+    const Case cases[] = {
+        {"blade pinched near its tip",
+         {{1.15234399f, 0.9100191f}, {1.15234399f, 0.717100978f}, {1.15234399f, 0.553553164f},
+          {1.15234399f, 0.402455002f}, {1.15234399f, 0.251356542f}, {1.15234399f, 0.0878083706f},
+          {1.15234399f, 0.0807216167f}, {1.15086079f, 0.0807216167f}, {1.12257719f, 0.919278383f},
+          {1.15234399f, 0.919278383f}},
+         1, 0.0099, 0.0100},
+        {"lobes pinched", {{0, 0}, {10, 0}, {10, 5}, {15, 0}, {15, 10}, {10, 5}, {10, 10}, {0, 10}}, 2, 99.99, 100.01},
+        {"strip alone", {{0, 0}, {10, 0}, {10, 0.003f}, {0, 0.003f}}, 1, 0.0299, 0.0301},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CRing2D<float>> regions = WOCutRegions(CRing2D<float>(c.outline));
+        ASSERT_EQ(regions.size(), c.regions);
+        double largest = 0;
+        for (const CRing2D<float>& r : regions)
+            largest = std::max(largest, r.Area());
+        EXPECT_GE(largest, c.lo);
+        EXPECT_LE(largest, c.hi);
+    }
+}

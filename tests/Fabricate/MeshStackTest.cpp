@@ -477,3 +477,85 @@ TEST(MeshStack, SlicesOfOverlappingShellsAreTheirUnion)
         }
     }
 }
+
+// Shells are filled by their winding: a shell wound outward inside another (a part modelled
+// into another, one lying along two of its faces' planes as game models' plates do, one whose
+// faces come twice) adds to it, and only a shell wound inward, a cavity, cuts a hole. Alike
+// along every axis (the map along y shows the plane from behind).
+TEST(MeshStack, ShellsInsideShellsFillByTheirWinding)
+{
+    auto inward = [](std::vector<float> t) {
+        for (size_t k = 0; k < t.size(); k += 9)
+            std::swap_ranges(t.begin() + std::ptrdiff_t(k + 3), t.begin() + std::ptrdiff_t(k + 6),
+                             t.begin() + std::ptrdiff_t(k + 6));
+        return t;
+    };
+    auto twice = [](std::vector<float> t) {
+        const std::vector<float> copy = t;
+        t.insert(t.end(), copy.begin(), copy.end());
+        return t;
+    };
+    const std::vector<float> outer = MeshFixtures::Box(0, 0, 0, 30, 30, 30);
+    struct Case {
+        const char* name;
+        std::vector<float> outer, inner;
+        bool cavity;
+    };
+    const Case cases[] = {
+        {"outward inside", outer, MeshFixtures::Box(8, 8, 8, 22, 22, 22), false},
+        {"outward along two faces", outer, MeshFixtures::Box(8, 0, 8, 22, 30, 22), false},
+        {"faces twice, along two faces", twice(outer), twice(MeshFixtures::Box(8, 0, 8, 22, 30, 22)), false},
+        {"cavity", outer, inward(MeshFixtures::Box(8, 8, 8, 22, 22, 22)), true},
+    };
+    for (const Case& c : cases)
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(std::string(c.name) + ", axis " + std::to_string(axis));
+            std::vector<float> t = c.outer;
+            t.insert(t.end(), c.inner.begin(), c.inner.end());
+            CMeshStack<float> g(t.data(), int(t.size()));
+            SStackOut o;
+            // Slices at 5, 10, ..., 25: too few for a dowel's run.
+            ASSERT_TRUE(RunGen(g, axis, false, 1, 5, 5, {500, 500, 5}, &o));
+            ASSERT_EQ(o.parts.size(), 5u);
+            for (size_t i = 0; i < o.parts.size(); ++i) {
+                SCOPED_TRACE(o.heights[i]);
+                const CRing2D<float>& part = o.parts[i];
+                EXPECT_NEAR(std::fabs(Area2(part.ORim().data(), int(part.ORim().size()))) / 2, 900, 1e-3);
+                const bool through = o.heights[i] > 8 && o.heights[i] < 22;
+                ASSERT_EQ(part.CountIRim(), c.cavity && through ? 1 : 0);
+                if (part.CountIRim() == 1)
+                    EXPECT_NEAR(std::fabs(Area2(part.IRim(0).data(), int(part.IRim(0).size()))) / 2, 196, 1e-3);
+            }
+        }
+}
+
+// A walk over faces that come twice can stop where the copies part, leaving an open section
+// that runs round inside the closed one: it adds nothing to the material and cuts no hole, so
+// the hollowed part is that of the closed section alone.
+TEST(MeshStack, OpenSectionInsideTheMaterialAddsNothing)
+{
+    const std::vector<float> box = MeshFixtures::Box(-10, -10, 0, 50, 50, 10);
+    CMeshStack<float> g(box.data(), int(box.size()));
+    g.scale = 1;
+    g.axis = 2;
+    g.hollow = true;
+    auto at = [](const std::vector<CPt2D<float>>& pts) {
+        std::vector<CPt3D<float>> c;
+        for (const CPt2D<float>& p : pts)
+            c.emplace_back(p.x, p.y, 5.0f);
+        return c;
+    };
+    // Counter-clockwise about +z round the material, as the slicer turns a section by its faces.
+    std::vector<CPt3D<float>> outline = at({{0, 0}, {40, 0}, {40, 10}, {0, 10}});
+    outline.push_back(outline.front());
+    const std::vector<CPt3D<float>> open = at({{5, 10}, {35, 10}, {35, 0}, {5, 0}});
+    std::vector<CRing2D<float>> regions, alone;
+    g.GenIRim({outline, open}, 2, &regions, true);
+    g.GenIRim({outline}, 2, &alone, true);
+    ASSERT_EQ(alone.size(), 1u);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].ORim(), alone[0].ORim());
+    ASSERT_EQ(regions[0].CountIRim(), alone[0].CountIRim());
+    for (int h = 0; h < alone[0].CountIRim(); ++h)
+        EXPECT_EQ(regions[0].IRim(h), alone[0].IRim(h));
+}

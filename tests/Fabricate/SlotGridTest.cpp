@@ -332,3 +332,67 @@ TEST(SlotGrid, SectionsOfNoWidthMakeNoPart)
                 EXPECT_FALSE(IsSpeck(part.ORim()));
     }
 }
+
+// Both grids fill shells by their winding: a shell wound outward inside another (modelled into
+// it, or lying along two of its faces' planes, faces twice as game models have them) adds
+// nothing to it, the grids are those of the outer shell alone; only a cavity (wound inward)
+// takes material away, as holes in the layers.
+TEST(SlotGrid, ShellsInsideShellsFillByTheirWinding)
+{
+    auto inward = [](std::vector<float> t) {
+        for (size_t k = 0; k < t.size(); k += 9)
+            std::swap_ranges(t.begin() + std::ptrdiff_t(k + 3), t.begin() + std::ptrdiff_t(k + 6),
+                             t.begin() + std::ptrdiff_t(k + 6));
+        return t;
+    };
+    auto twice = [](std::vector<float> t) {
+        const std::vector<float> copy = t;
+        t.insert(t.end(), copy.begin(), copy.end());
+        return t;
+    };
+    auto material = [](const std::vector<CRing2D<float>>& parts) {
+        double area = 0;
+        for (const CRing2D<float>& part : parts) {
+            area += std::fabs(Area2(part.ORim().data(), int(part.ORim().size()))) / 2;
+            for (int h = 0; h < part.CountIRim(); ++h)
+                area -= std::fabs(Area2(part.IRim(h).data(), int(part.IRim(h).size()))) / 2;
+        }
+        return area;
+    };
+    const std::vector<float> outer = MeshFixtures::Box(0, 0, 0, 60, 30, 40);
+    struct Case {
+        const char* name;
+        std::vector<float> outer, inner;
+        bool cavity;
+    };
+    const Case cases[] = {
+        {"outward inside", outer, MeshFixtures::Box(10, 10, 10, 50, 20, 30), false},
+        {"outward along two faces", outer, MeshFixtures::Box(10, 0, 10, 50, 30, 30), false},
+        {"faces twice, along two faces", twice(outer), twice(MeshFixtures::Box(10, 0, 10, 50, 30, 30)), false},
+        {"cavity", outer, inward(MeshFixtures::Box(5, 10, 5, 55, 20, 35)), true},
+    };
+    for (const Case& c : cases)
+        for (double tilt : {0.0, 0.3}) {
+            SCOPED_TRACE(std::string(c.name) + ", tilt " + std::to_string(tilt));
+            std::vector<float> t = c.outer;
+            t.insert(t.end(), c.inner.begin(), c.inner.end());
+            CMeshHash<float> g(t.data(), int(t.size())), alone(outer.data(), int(outer.size()));
+            SGrid o, outerOnly;
+            ASSERT_TRUE(Ortho(g, &o, 3, 3, 0, {1000, 1000, 3}, false, tilt));
+            ASSERT_TRUE(Ortho(alone, &outerOnly, 3, 3, 0, {1000, 1000, 3}, false, tilt));
+            int holed = 0;
+            for (const CRing2D<float>& part : o.hParts)
+                holed += part.CountIRim() > 0 ? 1 : 0;
+            if (c.cavity) {
+                EXPECT_GT(holed, 0);
+                EXPECT_LT(material(o.hParts), material(outerOnly.hParts) - 1);
+                EXPECT_LT(material(o.vParts), material(outerOnly.vParts) - 1);
+            } else {
+                EXPECT_EQ(holed, 0);
+                EXPECT_EQ(o.hParts.size(), outerOnly.hParts.size());
+                EXPECT_EQ(o.vParts.size(), outerOnly.vParts.size());
+                EXPECT_NEAR(material(o.hParts), material(outerOnly.hParts), 1e-2);
+                EXPECT_NEAR(material(o.vParts), material(outerOnly.vParts), 1e-2);
+            }
+        }
+}

@@ -275,3 +275,79 @@ TEST(SimpleOutlines, SectionLoopsOfNoWidthGo)
     EXPECT_FALSE(IsSpeck(thinStrip));
     EXPECT_FALSE(IsSpeck(square));
 }
+
+// Rims that lie along each other, as the sections of shells with faces in one plane do: a rim
+// inside an outline along two of its sides (turning as it does) goes, copies of one rim make one,
+// and rims side by side (outlines, or holes of one outline) sharing a stretch of edge the
+// opposite way are joined round their union, the stretch gone.
+TEST(UniteRims, RimsAlongEachOtherBoundTheirUnion)
+{
+    // A rectangle turning as an outline (positive Area2), or as a hole.
+    auto rect = [](float x0, float y0, float x1, float y1, bool outline) {
+        std::vector<CPt2D<float>> r = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        if ((Area2(r.data(), 4) > 0) != outline)
+            std::reverse(r.begin(), r.end());
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<CPt2D<float>>> rims;
+        std::vector<double> areas;   // Area2 / 2 of the rims left, in order of size
+    };
+    const Case cases[] = {
+        {"inside along two sides", {rect(0, 0, 30, 2, true), rect(3, 0, 27, 2, true)}, {60}},
+        {"copies", {rect(0, 0, 30, 2, true), rect(0, 0, 30, 2, true)}, {60}},
+        {"copies with a copied rim inside", {rect(0, 0, 30, 2, true), rect(3, 0, 27, 2, true), rect(0, 0, 30, 2, true),
+                                             rect(3, 0, 27, 2, true)}, {60}},
+        {"side by side", {rect(0, 0, 10, 10, true), rect(10, 2, 20, 8, true)}, {160}},
+        {"holes side by side", {rect(0, 0, 40, 20, true), rect(5, 5, 15, 15, false), rect(15, 7, 25, 13, false)},
+         {-160, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<CPt2D<float>>> rims = c.rims;
+        EXPECT_TRUE(UniteRims(&rims));
+        std::vector<double> areas;
+        for (const std::vector<CPt2D<float>>& rim : rims)
+            areas.push_back(Area2(rim.data(), int(rim.size())) / 2);
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        for (size_t i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(areas[i], c.areas[i], 1e-3);
+        // No edge of what is left runs along another edge: every cut bounds material.
+        for (size_t a = 0; a < rims.size(); ++a)
+            for (size_t k = 0; k < rims[a].size(); ++k) {
+                const CPt2D<float>& p = rims[a][k];
+                const CPt2D<float>& q = rims[a][(k + 1) % rims[a].size()];
+                const CPt2D<float> m((p.x + q.x) / 2, (p.y + q.y) / 2);
+                for (size_t b = 0; b < rims.size(); ++b)
+                    if (b != a)
+                        EXPECT_LT(PointInPolygon(m, rims[b].data(), int(rims[b].size())), 2) << a << " " << k;
+            }
+    }
+}
+
+// A spike narrower than the width at its foot goes whether it turns back sharply or within a
+// few tens of degrees, as a section's tip of a few microns does; a tooth wider than that at its
+// foot stays, however sharp.
+TEST(DropFoldsBack, SpikesNarrowerThanTheWidthGo)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPt2D<float>> rim;
+        size_t points;   // left
+    };
+    const Case cases[] = {
+        {"tip of a section, 15 degrees, 4 microns",
+         {{241, 55.2196f}, {241.162f, 53.9173f}, {241.223f, 53.4946f}, {241.001f, 52.0039f}, {241, 52}}, 4},
+        {"hair of 25 degrees", {{0, 0}, {10, 0}, {10, 5}, {10.009f, 5}, {10, 5.0042f}, {10, 10}, {0, 10}}, 6},
+        {"tooth of 15 degrees, a millimetre long", {{0, 0}, {10, 0}, {10, 5}, {11, 5.25f}, {10, 5.3f}, {10, 10}, {0, 10}}, 7},
+        {"spike of 56 degrees", {{0, 0}, {10, 0}, {10.005f, 0.006f}, {0, 1}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPt2D<float>> rim = c.rim;
+        DropFoldsBack(&rim, 0.01);
+        EXPECT_EQ(rim.size(), c.points);
+    }
+}

@@ -222,3 +222,64 @@ TEST(MeshSection, RegularPointsMatchSlicingEveryEdge)
         }
     }
 }
+
+// A section turned by its faces: the outline of an outward shell runs counter-clockwise about the
+// plane's normal and a cavity's wall (wound inward) clockwise, along each axis and either way
+// the normal points; a closed walk over a face and its copy wound the other way (as long each
+// way) is emptied, with its face list.
+TEST(MeshSection, TurnSectionByFacesFollowsTheWinding)
+{
+    std::vector<float> t = MeshFixtures::Box(0, 0, 0, 30, 30, 30);
+    std::vector<float> cavity = MeshFixtures::Box(10, 10, 10, 20, 20, 20);
+    for (size_t k = 0; k < cavity.size(); k += 9)
+        std::swap_ranges(cavity.begin() + std::ptrdiff_t(k + 3), cavity.begin() + std::ptrdiff_t(k + 6),
+                         cavity.begin() + std::ptrdiff_t(k + 6));
+    t.insert(t.end(), cavity.begin(), cavity.end());
+    CMesh<float> mesh;
+    ASSERT_TRUE(mesh.SetMesh(t.data(), int(t.size()), nullptr));
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(std::to_string(axis) + (sign > 0 ? " +" : " -"));
+            Pt n(0, 0, 0);
+            (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = sign;
+            Contours contours;
+            std::vector<std::vector<int>> faces;
+            ASSERT_EQ(mesh.IntsecPlane(n, Pt(15, 15, 15), &contours, nullptr, &faces), 2);
+            mesh.TurnSectionByFaces(n, &contours, &faces);
+            ASSERT_EQ(contours.size(), 2u);
+            for (size_t c = 0; c < contours.size(); ++c) {
+                // Newell's normal: twice the area about the axis, its sign the turning.
+                double turn = 0;
+                const std::vector<Pt>& q = contours[c];
+                for (size_t i = 0; i + 1 < q.size(); ++i) {
+                    const Pt a = q[i] - Pt(15, 15, 15), b = q[i + 1] - Pt(15, 15, 15);
+                    const double cx = double(a.y) * b.z - double(a.z) * b.y, cy = double(a.z) * b.x - double(a.x) * b.z,
+                                 cz = double(a.x) * b.y - double(a.y) * b.x;
+                    turn += cx * n.x + cy * n.y + cz * n.z;
+                }
+                const bool outer = std::fabs(turn) > 2 * 2 * 100 + 1;   // 900 against 100, twice
+                EXPECT_EQ(turn > 0, outer) << c;
+                EXPECT_EQ(faces[c].size() + 1, q.size());
+            }
+        }
+    // A panel whose faces come twice, wound alike: its section walks out over one copy and back
+    // over the other.
+    const std::vector<float> panel = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 0, 10, 0, 10, 0, 0, 10,
+                                      0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 0, 10, 0, 10, 0, 0, 10};
+    CMesh<float> sheet;
+    ASSERT_TRUE(sheet.SetMesh(panel.data(), int(panel.size()), nullptr));
+    Contours contours;
+    std::vector<std::vector<int>> faces;
+    sheet.IntsecPlane(Pt(0, 0, 1), Pt(0, 0, 5), &contours, nullptr, &faces);
+    auto closedOnes = [&contours]() {
+        int n = 0;
+        for (const std::vector<Pt>& c : contours)
+            n += c.size() > 2 && c.front() == c.back() ? 1 : 0;
+        return n;
+    };
+    ASSERT_GE(closedOnes(), 1);
+    sheet.TurnSectionByFaces(Pt(0, 0, 1), &contours, &faces);
+    EXPECT_EQ(closedOnes(), 0);
+    for (size_t c = 0; c < contours.size(); ++c)
+        EXPECT_EQ(faces[c].empty(), contours[c].empty()) << c;
+}
