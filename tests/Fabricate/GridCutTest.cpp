@@ -8,6 +8,7 @@
 #include "CutFixtures.h"
 #include "CutShapes.h"
 #include "Fabricate/GridCut.h"
+#include "Fabricate/MeshSeparate.h"
 #include "SolidAudit.h"
 
 using namespace QOR;
@@ -215,6 +216,52 @@ TEST(GridCut, PiecesPassTheExactAudit)
             ASSERT_GT(GridCut(mesh, 6, 6, 6, false, true, {}, &pieces, &cells, &dowels), 0);
         GridCutAuditedPieces(pieces, c.ball);
     }
+}
+
+// Fans of 16, 32 and 64 sectors through a ball turned about z whose meridians lie a hair beside
+// the planes through its axis, about that axis and about axes across it through the ball's
+// centre: every plane meets the surface and the caps before it at the axis, where it crosses the
+// sides passing a hair beside it. The sectors share their points on the axis (every vertex that
+// near it lies on it exactly), and each passes the exact audit, no two faces pressed together,
+// and, cleaned as the split panel writes it, without faces of next to no area; the plain
+// sectors' volumes sum to the ball's.
+TEST(GridCut, RadialFansMeetTheAxisOfATurnedBallAtSharedPoints)
+{
+    const std::vector<float> ball = Shifted(CutShapes::TurnedBall(48, 16, 20), 20, 20, 20);
+    // How near the axis a vertex is put onto it: 1e-5 of the ball's extent.
+    const double reach = 1e-5 * 40;
+    struct Fan {
+        int planes;
+        bool plugs;
+    };
+    const Fan fans[] = {{8, false}, {16, false}, {32, false}, {32, true}};
+    for (const Fan& fan : fans)
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(testing::Message() << fan.planes << " planes about axis " << axis << ", plugs " << fan.plugs);
+            const CMesh<float> mesh = GridCutMesh(ball, fan.plugs);
+            std::vector<CMesh<float>> pieces;
+            std::vector<float> dowels;
+            ASSERT_EQ(RadialCut(mesh, axis, fan.planes, 0, CPt3D<float>(20, 20, 20), true, &pieces, &dowels),
+                      2 * fan.planes);
+            const double volume = GridCutAuditedPieces(pieces, false);
+            if (!fan.plugs) {
+                EXPECT_NEAR(volume, mesh.Volume(), 1e-3 * std::fabs(mesh.Volume()));
+            }
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                for (const auto& v : pieces[i].vertices) {
+                    const double u = axis == 0 ? v.pos.y : v.pos.x, w = axis == 2 ? v.pos.y : v.pos.z;
+                    const double off = std::hypot(u - 20, w - 20);
+                    EXPECT_TRUE(off == 0 || off > reach) << "piece " << i << ": a vertex " << off << " beside the axis";
+                }
+                CMesh<float> written = pieces[i];
+                FoldFlatFaces(&written, true);
+                FoldTinyFaces(&written);
+                std::vector<float> soup;
+                written.GetCoord(&soup, nullptr);
+                const solid_audit::SAudit a = solid_audit::Audit(soup);
+                EXPECT_TRUE(a.Closed() && a.Clean() && a.thin == 0) << "piece " << i << ": " << a.Describe();
+            }
+        }
 }
 
 // Shells that cross or touch face to face: the first plane caps each shell on its own, the caps
