@@ -188,7 +188,10 @@ private:
     // p, or its point on the axis when it lies within reach.
     CPt3D<T> Settled(const CPt3D<T>& p) const { return Beside(p) ? AxisPoint(double(p.*m_a)) : p; }
     // Where the side from a to b (neither on the axis) comes nearest the axis, as the fraction t
-    // of the way, when that lies between its ends and within reach.
+    // of the way, when that lies between its ends and within reach but not on the axis. A side
+    // that crosses the axis exactly (of a face that holds it) is left to the planes, which all
+    // cross it at that point; parted here, the sectors of crossing shells whose side holds the
+    // axis came out open.
     bool SidePoint(const CPt3D<T>& a, const CPt3D<T>& b, double* t) const
     {
         if (OnAxis(a) || OnAxis(b)) return false;
@@ -199,8 +202,8 @@ private:
         if (!(dd > 0)) return false;
         *t = -(pa[0] * du + pa[1] * dw) / dd;
         if (!(*t > 0 && *t < 1)) return false;
-        const double qu = pa[0] + *t * du, qw = pa[1] + *t * dw;
-        return qu * qu + qw * qw <= m_reach * m_reach;
+        const double qu = pa[0] + *t * du, qw = pa[1] + *t * dw, d2 = qu * qu + qw * qw;
+        return d2 > 0 && d2 <= m_reach * m_reach;
     }
     // True when the axis pierces the face of these corners (none on the axis): seen along the
     // axis, the face holds it. w receives the corners' weights at the piercing.

@@ -279,6 +279,7 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
         int cells;    // of a grid n x n x n; 0: a radial cut
         int planes;   // of the radial cut about the box's vertical centre line
         bool plugs;
+        float axisX = -1, axisY = -1;   // the radial cut's axis there instead, when given
     };
     const Case cases[] = {
         {"grid 2 of crossing boxes", &crossing, 2, 0, false},
@@ -288,6 +289,9 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
         {"grid 6 of boxes face to face", &touching, 6, 0, false},
         {"radial cut of crossing boxes", &crossing, 0, 30, false},
         {"radial cut of boxes face to face", &touching, 0, 30, false},
+        // The axis in a side of one box, inside the other: the first plane holds that side, the
+        // second crosses its faces and the first cap's exactly at the axis.
+        {"radial cut of crossing boxes about an axis in a side", &crossing, 0, 2, false, 40, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,7 +302,10 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
         if (c.cells > 0)
             ASSERT_GT(GridCut(mesh, c.cells, c.cells, c.cells, false, true, {}, &pieces, &cells, &dowels), 0);
         else
-            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, mesh.box.Center(), true, &pieces, &dowels), 0);
+            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0,
+                                c.axisX < 0 ? mesh.box.Center() : CPt3D<float>(c.axisX, c.axisY, 0), true, &pieces,
+                                &dowels),
+                      0);
         const double volume = GridCutAuditedPieces(pieces, false);
         if (!c.plugs) {
             EXPECT_NEAR(volume, SignedVolume(mesh), 1e-3 * SignedVolume(mesh));
