@@ -1,11 +1,13 @@
 #include "Fabricate/GridCut.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Fabricate/CutRegion.h"
@@ -123,36 +125,120 @@ double Rounding(const CMesh<T>& m)
     return 1e-6 * std::max({double(m.box.x1) - m.box.x0, double(m.box.y1) - m.box.y0, double(m.box.z1) - m.box.z0});
 }
 
-// A fan's axis (through centre along x, y or z). Snap puts the vertices of a mesh that lie within
-// reach of it onto it exactly, so that every plane of the fan meets them at a distance of exactly
-// 0. The points the cuts leave along the axis (crossings, cap and connector points, each a hair
-// beside it by its own rounding) would otherwise straddle the later planes within their rounding:
-// those planes would part the faces between them into needles along the axis and break the rims
-// of their caps there. The faces the move leaves with no area are folded.
+// A fan's axis (through centre along x, y or z), and what of a mesh lies within reach of it.
+// Settle puts the mesh where it meets the axis onto it: the vertices within reach go onto it
+// exactly, a side that passes within reach gets a vertex on it where it comes nearest, and a face
+// that it pierces farther from the face's sides a vertex at the piercing. Every plane of the fan
+// then meets the mesh near its axis only at those vertices, at a distance of exactly 0, all
+// planes at the same ones. Otherwise each plane crosses such a side (of the model, of a cap across
+// the axis, of a plug's wall) at a point of its own beside the axis, and the faces between those
+// points, a hair apart along it, have next to no area or lie pressed together; a plane would part
+// them into needles along the axis and break the rims of its cap there. The faces the moves
+// leave with no area are folded.
 template <class T>
 class CFanAxis {
 public:
     CFanAxis(int axis, const CPt3D<T>& centre, double reach)
         : m_u(axis == 0 ? &CPt3D<T>::y : &CPt3D<T>::x), m_w(axis == 2 ? &CPt3D<T>::y : &CPt3D<T>::z),
-          m_cu(centre.*m_u), m_cw(centre.*m_w), m_reach(reach)
+          m_a(axis == 0 ? &CPt3D<T>::x : (axis == 1 ? &CPt3D<T>::y : &CPt3D<T>::z)), m_cu(centre.*m_u),
+          m_cw(centre.*m_w), m_reach(reach)
     {
     }
+    // Settles the mesh in place.
+    void Settle(CMesh<T>* m) const
+    {
+        CMesh<T> settled;
+        if (NeedsPoints(*m) && Rebuild(*m, &settled)) m->Swap(settled);
+        else SnapVertices(m);
+    }
+    // Settles a copy of the mesh into out. False, out untouched, when nothing lies within reach.
+    bool Settle(const CMesh<T>& mesh, CMesh<T>* out) const
+    {
+        if (NeedsPoints(mesh)) return Rebuild(mesh, out);
+        if (std::none_of(mesh.vertices.begin(), mesh.vertices.end(),
+                         [&](const typename CMesh<T>::SVertex& v) { return Beside(v.pos); }))
+            return false;
+        *out = mesh;
+        SnapVertices(out);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    bool OnAxis(const CPt3D<T>& p) const { return p.*m_u == m_cu && p.*m_w == m_cw; }
+    // The coordinates across the axis, from it.
+    std::array<double, 2> Across(const CPt3D<T>& p) const { return {double(p.*m_u) - m_cu, double(p.*m_w) - m_cw}; }
     // True when p lies within reach of the axis but not on it.
     bool Beside(const CPt3D<T>& p) const
     {
-        if (p.*m_u == m_cu && p.*m_w == m_cw) return false;
-        const double du = double(p.*m_u) - m_cu, dw = double(p.*m_w) - m_cw;
-        return du * du + dw * dw <= m_reach * m_reach;
+        if (OnAxis(p)) return false;
+        const std::array<double, 2> d = Across(p);
+        return d[0] * d[0] + d[1] * d[1] <= m_reach * m_reach;
     }
-    void Snap(CMesh<T>* m) const
+    // The point on the axis at the given coordinate along it.
+    CPt3D<T> AxisPoint(double along) const
+    {
+        CPt3D<T> p;
+        p.*m_u = m_cu;
+        p.*m_w = m_cw;
+        p.*m_a = T(along);
+        return p;
+    }
+    // p, or its point on the axis when it lies within reach.
+    CPt3D<T> Settled(const CPt3D<T>& p) const { return Beside(p) ? AxisPoint(double(p.*m_a)) : p; }
+    // Where the side from a to b (neither on the axis) comes nearest the axis, as the fraction t
+    // of the way, when that lies between its ends and within reach but not on the axis. A side
+    // that crosses the axis exactly (of a face that holds it) is left to the planes, which all
+    // cross it at that point; parted here, the sectors of crossing shells whose side holds the
+    // axis came out open.
+    bool SidePoint(const CPt3D<T>& a, const CPt3D<T>& b, double* t) const
+    {
+        if (OnAxis(a) || OnAxis(b)) return false;
+        const std::array<double, 2> pa = Across(a), pb = Across(b);
+        for (size_t k = 0; k < 2; ++k)
+            if ((pa[k] > m_reach && pb[k] > m_reach) || (pa[k] < -m_reach && pb[k] < -m_reach)) return false;
+        const double du = pb[0] - pa[0], dw = pb[1] - pa[1], dd = du * du + dw * dw;
+        if (!(dd > 0)) return false;
+        *t = -(pa[0] * du + pa[1] * dw) / dd;
+        if (!(*t > 0 && *t < 1)) return false;
+        const double qu = pa[0] + *t * du, qw = pa[1] + *t * dw, d2 = qu * qu + qw * qw;
+        return d2 > 0 && d2 <= m_reach * m_reach;
+    }
+    // True when the axis pierces the face of these corners (none on the axis): seen along the
+    // axis, the face holds it. w receives the corners' weights at the piercing.
+    bool Pierces(const CPt3D<T> (&p)[3], double (&w)[3]) const
+    {
+        if (OnAxis(p[0]) || OnAxis(p[1]) || OnAxis(p[2])) return false;
+        const std::array<double, 2> q[3] = {Across(p[0]), Across(p[1]), Across(p[2])};
+        auto cross = [&](size_t i, size_t j) { return q[i][0] * q[j][1] - q[i][1] * q[j][0]; };
+        w[0] = cross(1, 2);
+        w[1] = cross(2, 0);
+        w[2] = cross(0, 1);
+        return (w[0] > 0 && w[1] > 0 && w[2] > 0) || (w[0] < 0 && w[1] < 0 && w[2] < 0);
+    }
+    // True when a side or a face of the mesh, its vertices settled, is to get a vertex on the axis.
+    bool NeedsPoints(const CMesh<T>& mesh) const
+    {
+        for (const typename CMesh<T>::SFace& face : mesh.faces) {
+            const CPt3D<T> p[3] = {Settled(mesh.vertices[face.vtx[0]].pos), Settled(mesh.vertices[face.vtx[1]].pos),
+                                   Settled(mesh.vertices[face.vtx[2]].pos)};
+            double t = 0, w[3];
+            for (size_t k = 0; k < 3; ++k)
+                if (SidePoint(p[k], p[(k + 1) % 3], &t)) return true;
+            if (Pierces(p, w)) return true;
+        }
+        return false;
+    }
+    // Puts the vertices within reach onto the axis and folds the faces left with no area.
+    void SnapVertices(CMesh<T>* m) const
     {
         // Only the faces of moved vertices can lose their area.
         std::vector<uint32_t> touched;
         for (size_t v = 0; v < m->vertices.size(); ++v) {
             CPt3D<T>& pos = m->vertices[v].pos;
             if (!Beside(pos)) continue;
-            pos.*m_u = m_cu;
-            pos.*m_w = m_cw;
+            pos = Settled(pos);
             for (uint32_t f : m->FacesOf(v)) touched.push_back(f);
         }
         if (touched.empty()) return;
@@ -161,13 +247,109 @@ public:
         m->CalcBoundingCube();
         FoldFlatFaces(m, false, &touched);
     }
+    // The settled mesh, built anew with the vertices on the axis that its sides and faces get.
+    bool Rebuild(const CMesh<T>& mesh, CMesh<T>* out) const;
 
-private:
     T CPt3D<T>::*m_u;   // the two coordinates across the axis
     T CPt3D<T>::*m_w;
+    T CPt3D<T>::*m_a;   // the one along it
     T m_cu, m_cw;
     double m_reach;
 };
+
+template <class T>
+bool CFanAxis<T>::Rebuild(const CMesh<T>& mesh, CMesh<T>* out) const
+{
+    const size_t vertexCount = mesh.vertices.size();
+    std::vector<CPt3D<T>> pos(vertexCount);
+    std::vector<SColor> colour(vertexCount);
+    std::vector<char> moved(vertexCount, 0);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        pos[v] = Settled(mesh.vertices[v].pos);
+        colour[v] = mesh.vertices[v].color;
+        moved[v] = !(pos[v] == mesh.vertices[v].pos);
+    }
+    // The vertex on the axis of every side that passes within reach, by the side's vertices
+    // (the lower first, so that both faces along it get the same point).
+    std::unordered_map<uint64_t, uint32_t> sidePoint;
+    auto pointOn = [&](uint32_t a, uint32_t b) -> uint32_t {
+        if (b < a) std::swap(a, b);
+        double t = 0;
+        if (!SidePoint(pos[a], pos[b], &t)) return kNone;
+        const auto [at, fresh] = sidePoint.emplace(uint64_t(a) << 32 | b, uint32_t(pos.size()));
+        if (fresh) {
+            pos.push_back(AxisPoint(double(pos[a].*m_a) + t * (double(pos[b].*m_a) - double(pos[a].*m_a))));
+            colour.push_back(colour[t < 0.5 ? a : b]);
+        }
+        return at->second;
+    };
+    // The faces left as they are first, in their order, then the changed ones, which alone the
+    // fold looks at.
+    std::vector<CPt3D<T>> kept, made;
+    std::vector<SColor> keptColours, madeColours;
+    auto put = [&](std::vector<CPt3D<T>>* to, std::vector<SColor>* toColours, uint32_t a, uint32_t b, uint32_t c) {
+        for (uint32_t v : {a, b, c}) {
+            to->push_back(pos[v]);
+            toColours->push_back(colour[v]);
+        }
+    };
+    auto make = [&](uint32_t a, uint32_t b, uint32_t c) { put(&made, &madeColours, a, b, c); };
+    for (const typename CMesh<T>::SFace& face : mesh.faces) {
+        const uint32_t* v = face.vtx;
+        const uint32_t s[3] = {pointOn(v[0], v[1]), pointOn(v[1], v[2]), pointOn(v[2], v[0])};
+        const int splits = (s[0] != kNone) + (s[1] != kNone) + (s[2] != kNone);
+        if (splits == 0) {
+            const CPt3D<T> p[3] = {pos[v[0]], pos[v[1]], pos[v[2]]};
+            double w[3];
+            if (Pierces(p, w)) {
+                const uint32_t e = uint32_t(pos.size());
+                pos.push_back(AxisPoint((w[0] * double(p[0].*m_a) + w[1] * double(p[1].*m_a) + w[2] * double(p[2].*m_a)) /
+                                        (w[0] + w[1] + w[2])));
+                const size_t nearest = w[0] / w[1] >= 1 ? (w[0] / w[2] >= 1 ? 0 : 2) : (w[1] / w[2] >= 1 ? 1 : 2);
+                colour.push_back(colour[v[nearest]]);
+                make(v[0], v[1], e);
+                make(v[1], v[2], e);
+                make(v[2], v[0], e);
+            } else if (moved[v[0]] || moved[v[1]] || moved[v[2]]) {
+                make(v[0], v[1], v[2]);
+            } else {
+                put(&kept, &keptColours, v[0], v[1], v[2]);
+            }
+        } else if (splits == 1) {
+            const int k = s[0] != kNone ? 0 : (s[1] != kNone ? 1 : 2);
+            const uint32_t a = v[k], b = v[(k + 1) % 3], c = v[(k + 2) % 3];
+            make(a, s[k], c);
+            make(s[k], b, c);
+        } else if (splits == 2) {
+            // Sides b-c and c-a are split: the corner at c is cut off.
+            const int k = s[0] == kNone ? 0 : (s[1] == kNone ? 1 : 2);
+            const uint32_t a = v[k], b = v[(k + 1) % 3], c = v[(k + 2) % 3];
+            const uint32_t sb = s[(k + 1) % 3], sc = s[(k + 2) % 3];
+            make(sb, c, sc);
+            make(a, b, sb);
+            make(a, sb, sc);
+        } else {
+            // A face within reach of the axis all round: its corners cut off, the middle a face of
+            // no area along the axis, which the fold takes away.
+            make(s[2], v[0], s[0]);
+            make(s[0], v[1], s[1]);
+            make(s[1], v[2], s[2]);
+            make(s[0], s[1], s[2]);
+        }
+    }
+    const uint32_t keptFaces = uint32_t(kept.size() / 3);
+    kept.insert(kept.end(), made.begin(), made.end());
+    keptColours.insert(keptColours.end(), madeColours.begin(), madeColours.end());
+    CMesh<T> settled;
+    if (!settled.SetMesh(kept.data(), int(kept.size()), mesh.hasColor ? keptColours.data() : nullptr)) return false;
+    settled.SetNormalOutward(mesh.normalOutward);
+    TakeConnector(mesh, &settled);
+    std::vector<uint32_t> madeFaces;
+    for (uint32_t f = keptFaces; f < uint32_t(settled.faces.size()); ++f) madeFaces.push_back(f);
+    FoldFlatFaces(&settled, false, &madeFaces);
+    out->Swap(settled);
+    return true;
+}
 
 // Cuts work, which lies between planes lo - 1 and hi, by planes lo .. hi - 1 into slots lo .. hi:
 // the middle plane first, then each side by its own planes, so that every level of the halving
@@ -370,6 +552,54 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
     return int(pieces->size());
 }
 
+// The planes of a fan and what its cuts share (RadialCut).
+template <class T>
+struct SFan {
+    const CFanAxis<T>* axis = nullptr;
+    std::vector<CPt3D<T>> normals;   // of planes 0 .. n - 1
+    CPt3D<T> centre;
+    bool closed = true;
+    std::vector<T>* connectorOut = nullptr;
+    std::vector<CMesh<T>>* slots = nullptr;
+    std::vector<CCutSides<T>>* slotSides = nullptr;
+};
+
+// Cuts work, the part of a half of the fan between its planes lo and hi (plane n: plane 0 from the
+// half's far side), by the planes between them into slots base + lo .. base + hi - 1 (slot
+// base + k between planes k and k + 1): the middle plane first, then each side by its own planes.
+// Every level of the halving passes over the half once, and a part meets log n planes rather than
+// up to n: each plane it meets crosses the faces the earlier ones left beside their rims, and a
+// part cut off one sector after the other would carry ever more of them. later: the side of a
+// plane (+1, -1) the half's later sectors lie on. The part is settled onto the axis before its
+// cut. A plane that does not divide the part leaves it wholly to the side its box's centre lies
+// on (the later one when on the plane). False when a cut failed (the split told why).
+template <class T>
+bool CutFan(const SFan<T>& fan, CMesh<T>* work, const CCutSides<T>& sides, int lo, int hi, int later, size_t base)
+{
+    if (work->vertices.empty()) return true;
+    if (hi - lo == 1) {
+        (*fan.slots)[base + size_t(lo)].Swap(*work);
+        (*fan.slotSides)[base + size_t(lo)] = sides;
+        return true;
+    }
+    const int m = lo + (hi - lo) / 2;
+    const CPt3D<T>& normal = fan.normals[size_t(m)];
+    fan.axis->Settle(work);
+    CMesh<T> pos, neg;
+    bool failed = false;
+    if (Split(*work, normal, fan.centre, false, true, fan.closed, true, nullptr, 0, &pos, &neg, fan.connectorOut,
+              &failed)) {
+        work->Clear();
+        CMesh<T>* before = later > 0 ? &neg : &pos;
+        CMesh<T>* after = later > 0 ? &pos : &neg;
+        return CutFan(fan, before, WithSide(sides, normal, fan.centre, -later), lo, m, later, base) &&
+               CutFan(fan, after, WithSide(sides, normal, fan.centre, later), m, hi, later, base);
+    }
+    if (failed) return false;
+    if (later * DotProduct(normal, BoxCentre(*work) - fan.centre) < 0) return CutFan(fan, work, sides, lo, m, later, base);
+    return CutFan(fan, work, sides, m, hi, later, base);
+}
+
 template <class T>
 int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T>& centre, bool closed,
               std::vector<CMesh<T>>* pieces, std::type_identity_t<std::vector<T>*> connectorOut)
@@ -378,74 +608,41 @@ int RadialCut(const CMesh<T>& mesh, int axis, int n, double start, const CPt3D<T
     if (n < 1 || mesh.vertices.empty()) return 0;
     pieces->resize(size_t(2 * n));
     const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
-    // The sides of the planes that bound each half and each piece (for DropStrayBodies).
+    // The sides of the planes that bound each piece (for DropStrayBodies).
     std::vector<CCutSides<T>> pieceSides(size_t(2 * n));
-    CCutSides<T> sides1, sides2;
-    CMesh<T> half1, half2;
-    // A cut that fails (the split told why) fails the whole fan: keeping the half whole would
-    // merge two sectors without a word.
-    bool failed = false;
-    // The points the cuts leave within the model's rounding of the axis are put onto it before
-    // each later cut.
-    const CFanAxis<T> fanAxis(axis, centre, 2 * Rounding(mesh));
-    auto split = [&](const CMesh<T>& m, const CPt3D<T>& normal, CMesh<T>* pos, CMesh<T>* neg) {
-        if (m.vertices.empty()) return false;
-        bool thisFailed = false;
-        const bool cut = Split(m, normal, centre, false, true, closed, true, nullptr, 0, pos, neg, connectorOut,
-                               &thisFailed);
-        failed = failed || thisFailed;
-        return cut;
-    };
-    auto place = [&](CMesh<T>* m, const CCutSides<T>& sides, size_t i) {
-        (*pieces)[i].Swap(*m);
-        pieceSides[i] = sides;
-    };
+    // The model and every part of it are settled onto the axis before each cut (CFanAxis), within
+    // ten times the model's rounding: the faces that planes a hair apart leave between the
+    // crossings beside the axis then keep an area well above what counts as none.
+    const CFanAxis<T> fanAxis(axis, centre, 10 * Rounding(mesh));
+    SFan<T> fan;
+    fan.axis = &fanAxis;
+    fan.centre = centre;
+    fan.closed = closed;
+    fan.connectorOut = connectorOut;
+    fan.slots = pieces;
+    fan.slotSides = &pieceSides;
     for (int k = 0; k < n; ++k) {
         const double theta = k * M_PI / n + start;
         const T c = FanComponent<T>(std::cos(theta)), s = FanComponent<T>(std::sin(theta));
-        const CPt3D<T> normal = axis == 0 ? CPt3D<T>(0, c, s) : (axis == 1 ? CPt3D<T>(c, 0, s) : CPt3D<T>(c, s, 0));
-        const bool last = k == n - 1;
-        if (k == 0) {
-            if (!split(mesh, normal, &half1, &half2)) {
-                if (failed) break;
-                if (DotProduct(normal, BoxCentre(mesh) - centre) <= 0) half2 = mesh;
-                else half1 = mesh;
-            } else {
-                sides1 = WithSide(sides1, normal, centre, 1);
-                sides2 = WithSide(sides2, normal, centre, -1);
-            }
-            if (n == 1) {
-                place(&half1, sides1, 0);
-                place(&half2, sides2, 1);
-            }
-            continue;
-        }
-        CMesh<T> pos, neg;
-        fanAxis.Snap(&half1);
-        if (split(half1, normal, &pos, &neg)) {
-            place(&neg, WithSide(sides1, normal, centre, -1), size_t(k - 1));
-            half1.Swap(pos);
-            sides1 = WithSide(sides1, normal, centre, 1);
-            if (last) place(&half1, sides1, size_t(k));
-        } else if (failed) {
-            break;
-        } else if (!half1.vertices.empty()) {
-            if (DotProduct(normal, BoxCentre(half1) - centre) < 0) place(&half1, sides1, size_t(k - 1));
-            else if (last) place(&half1, sides1, size_t(k));
-        }
-        fanAxis.Snap(&half2);
-        if (split(half2, normal, &pos, &neg)) {
-            place(&pos, WithSide(sides2, normal, centre, 1), size_t(n + k - 1));
-            half2.Swap(neg);
-            sides2 = WithSide(sides2, normal, centre, -1);
-            if (last) place(&half2, sides2, size_t(n + k));
-        } else if (failed) {
-            break;
-        } else if (!half2.vertices.empty()) {
-            if (DotProduct(normal, BoxCentre(half2) - centre) > 0) place(&half2, sides2, size_t(n + k - 1));
-            else if (last) place(&half2, sides2, size_t(n + k));
-        }
+        fan.normals.push_back(axis == 0 ? CPt3D<T>(0, c, s) : (axis == 1 ? CPt3D<T>(c, 0, s) : CPt3D<T>(c, s, 0)));
     }
+    CMesh<T> settled;
+    const CMesh<T>& model = fanAxis.Settle(mesh, &settled) ? settled : mesh;
+    // The first plane parts the two halves; the sectors of the first follow its normal.
+    CCutSides<T> sides1, sides2;
+    CMesh<T> half1, half2;
+    bool failed = false;
+    if (Split(model, fan.normals[0], centre, false, true, closed, true, nullptr, 0, &half1, &half2, connectorOut,
+              &failed)) {
+        sides1 = WithSide(sides1, fan.normals[0], centre, 1);
+        sides2 = WithSide(sides2, fan.normals[0], centre, -1);
+    } else if (!failed) {
+        if (DotProduct(fan.normals[0], BoxCentre(model) - centre) <= 0) half2 = model;
+        else half1 = model;
+    }
+    // A cut that fails (the split told why) fails the whole fan: keeping the part whole would
+    // merge two sectors without a word.
+    failed = failed || !CutFan(fan, &half1, sides1, 0, n, 1, 0) || !CutFan(fan, &half2, sides2, 0, n, -1, size_t(n));
     if (failed) {
         pieces->clear();
         if (connectorOut) connectorOut->resize(dowelsBefore);

@@ -21,9 +21,11 @@ int GridCut(const CMesh<T>& mesh, int nx, int ny, int nz, bool stagger, bool clo
             std::type_identity_t<std::vector<T>*> connectorOut);
 
 // 2n sectors cut by n planes through centre that hold the axis (0 x, 1 y, otherwise z), the
-// first at start (radians), the others every pi / n. Before each cut after the first, the points
-// within 2e-6 of the model's largest extent of the axis are put onto it, so that every plane
-// meets them alike. Empty sectors are left out. Returns the
+// first at start (radians), the others every pi / n; each half is halved again and again, so a
+// sector meets about log2 n planes. Before each cut the part is settled onto the axis within
+// 1e-5 of the model's largest extent: vertices that near it are put onto it, and sides and faces
+// that pass that near it get a vertex on it, so that every plane meets the part there at the
+// same points and the sectors share them. Empty sectors are left out. Returns the
 // number of pieces; 0, list empty, when the model was not divided or n < 1; -1, list empty, when
 // a cut failed (PlaneSplit.h: the split tells why).
 template <class T>

@@ -485,6 +485,7 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers, const std::vector<uint32_t>* amo
     };
     int folded = 0;
     for (int pass = 0; pass < 8 && !flat.empty(); ++pass) {
+        const int foldedBefore = folded;
         std::vector<uint32_t> left;
         for (uint32_t f : flat) {
             const CPt3D<T> p[3] = {pos(faces[f][0]), pos(faces[f][1]), pos(faces[f][2])};
@@ -516,8 +517,14 @@ int FoldFlatFaces(CMesh<T>* mesh, bool slivers, const std::vector<uint32_t>* amo
             addFace(f);
             addFace(g);
             ++folded;
+            // A sliver folded can leave a sliver (its middle corner near the line of the other
+            // face's): that one is looked at again.
+            if (tol > 0) {
+                if (FoldMiddle(q1, tol) >= 0) left.push_back(f);
+                if (FoldMiddle(q2, tol) >= 0) left.push_back(g);
+            }
         }
-        if (left.size() == flat.size()) break;
+        if (folded == foldedBefore) break;
         flat.swap(left);
     }
     if (folded == 0) return 0;

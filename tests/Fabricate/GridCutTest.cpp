@@ -8,6 +8,7 @@
 #include "CutFixtures.h"
 #include "CutShapes.h"
 #include "Fabricate/GridCut.h"
+#include "Fabricate/MeshSeparate.h"
 #include "SolidAudit.h"
 
 using namespace QOR;
@@ -217,6 +218,52 @@ TEST(GridCut, PiecesPassTheExactAudit)
     }
 }
 
+// Fans of 16, 32 and 64 sectors through a ball turned about z whose meridians lie a hair beside
+// the planes through its axis, about that axis and about axes across it through the ball's
+// centre: every plane meets the surface and the caps before it at the axis, where it crosses the
+// sides passing a hair beside it. The sectors share their points on the axis (every vertex that
+// near it lies on it exactly), and each passes the exact audit, no two faces pressed together,
+// and, cleaned as the split panel writes it, without faces of next to no area; the plain
+// sectors' volumes sum to the ball's.
+TEST(GridCut, RadialFansMeetTheAxisOfATurnedBallAtSharedPoints)
+{
+    const std::vector<float> ball = Shifted(CutShapes::TurnedBall(48, 16, 20), 20, 20, 20);
+    // How near the axis a vertex is put onto it: 1e-5 of the ball's extent.
+    const double reach = 1e-5 * 40;
+    struct Fan {
+        int planes;
+        bool plugs;
+    };
+    const Fan fans[] = {{8, false}, {16, false}, {32, false}, {32, true}};
+    for (const Fan& fan : fans)
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(testing::Message() << fan.planes << " planes about axis " << axis << ", plugs " << fan.plugs);
+            const CMesh<float> mesh = GridCutMesh(ball, fan.plugs);
+            std::vector<CMesh<float>> pieces;
+            std::vector<float> dowels;
+            ASSERT_EQ(RadialCut(mesh, axis, fan.planes, 0, CPt3D<float>(20, 20, 20), true, &pieces, &dowels),
+                      2 * fan.planes);
+            const double volume = GridCutAuditedPieces(pieces, false);
+            if (!fan.plugs) {
+                EXPECT_NEAR(volume, mesh.Volume(), 1e-3 * std::fabs(mesh.Volume()));
+            }
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                for (const auto& v : pieces[i].vertices) {
+                    const double u = axis == 0 ? v.pos.y : v.pos.x, w = axis == 2 ? v.pos.y : v.pos.z;
+                    const double off = std::hypot(u - 20, w - 20);
+                    EXPECT_TRUE(off == 0 || off > reach) << "piece " << i << ": a vertex " << off << " beside the axis";
+                }
+                CMesh<float> written = pieces[i];
+                FoldFlatFaces(&written, true);
+                FoldTinyFaces(&written);
+                std::vector<float> soup;
+                written.GetCoord(&soup, nullptr);
+                const solid_audit::SAudit a = solid_audit::Audit(soup);
+                EXPECT_TRUE(a.Closed() && a.Clean() && a.thin == 0) << "piece " << i << ": " << a.Describe();
+            }
+        }
+}
+
 // Shells that cross or touch face to face: the first plane caps each shell on its own, the caps
 // overlapping where the shells do, and the later planes cross the sides of both shells at the
 // same points (a side of one shell's cap running through a point of the other's rim, bottoms in
@@ -232,6 +279,7 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
         int cells;    // of a grid n x n x n; 0: a radial cut
         int planes;   // of the radial cut about the box's vertical centre line
         bool plugs;
+        float axisX = -1, axisY = -1;   // the radial cut's axis there instead, when given
     };
     const Case cases[] = {
         {"grid 2 of crossing boxes", &crossing, 2, 0, false},
@@ -241,6 +289,9 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
         {"grid 6 of boxes face to face", &touching, 6, 0, false},
         {"radial cut of crossing boxes", &crossing, 0, 30, false},
         {"radial cut of boxes face to face", &touching, 0, 30, false},
+        // The axis in a side of one box, inside the other: the first plane holds that side, the
+        // second crosses its faces and the first cap's exactly at the axis.
+        {"radial cut of crossing boxes about an axis in a side", &crossing, 0, 2, false, 40, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,7 +302,10 @@ TEST(GridCut, CutsOfCrossingAndTouchingShellsAreClosed)
         if (c.cells > 0)
             ASSERT_GT(GridCut(mesh, c.cells, c.cells, c.cells, false, true, {}, &pieces, &cells, &dowels), 0);
         else
-            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0, mesh.box.Center(), true, &pieces, &dowels), 0);
+            ASSERT_GT(RadialCut(mesh, 2, c.planes, 0,
+                                c.axisX < 0 ? mesh.box.Center() : CPt3D<float>(c.axisX, c.axisY, 0), true, &pieces,
+                                &dowels),
+                      0);
         const double volume = GridCutAuditedPieces(pieces, false);
         if (!c.plugs) {
             EXPECT_NEAR(volume, SignedVolume(mesh), 1e-3 * SignedVolume(mesh));

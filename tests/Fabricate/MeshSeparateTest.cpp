@@ -359,6 +359,34 @@ TEST(MeshSeparate, FoldFlatFacesKeepsTheSurfaceClosed)
     }
 }
 
+// Two slivers a rounding error off one side of a tetrahedron, between it and a row of two corners
+// beside it: folding the second into the first leaves a sliver of the row's corners and the
+// side's far end, which is folded too, whatever the order of the faces.
+TEST(MeshSeparate, FoldFlatFacesFoldsTheSliversItsFoldsLeave)
+{
+    const float e = 0x1p-22f;
+    const CPt3D<float> A(0, 0, 0), B(2, 0, 0), C(1, 2, 0), D(1, 1, 2), M1(2.0f / 3, 0, e), M2(4.0f / 3, 0, e);
+    for (const bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst);
+        std::vector<float> t;
+        auto put = [&](const CPt3D<float>& p, const CPt3D<float>& q, const CPt3D<float>& r) {
+            t.insert(t.end(), {p.x, p.y, p.z, q.x, q.y, q.z, r.x, r.y, r.z});
+        };
+        if (laterFirst) put(A, M2, M1);
+        put(A, B, M2);
+        if (!laterFirst) put(A, M2, M1);
+        put(A, C, B), put(B, C, D), put(C, A, D), put(A, M1, D), put(M1, M2, D), put(M2, B, D);
+        CMesh<float> m = MeshOf(t);
+        const double volume = m.Volume();
+        EXPECT_EQ(FoldFlatFaces(&m, true), laterFirst ? 3 : 2);
+        const solid_audit::SAudit a = MeshAudit(m);
+        EXPECT_TRUE(a.Closed() && a.Clean() && a.Outward()) << a.Describe();
+        EXPECT_EQ(m.faces.size(), 8u);
+        EXPECT_NEAR(m.Volume(), volume, 1e-6);
+        EXPECT_EQ(FoldFlatFaces(&m, true), 0);
+    }
+}
+
 // A plane through the axis of a ball whose meridians were turned with pi rounded runs a hair
 // beside the rows of vertices near its poles: the cut splits the faces there at crossings a hair
 // from those vertices, leaving specks on both halves. Merging each speck's short side away keeps

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,6 @@ EBody SplitSweepBody(const std::string& file, bool convex)
 }
 
 // The faults known to be open: delete a line once its mend merges.
-using solids::ETable;
 const std::vector<solids::SKnownFault> kSplitKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
@@ -335,52 +333,14 @@ TEST(SplitSolids, ModelsOfSheetsOnlyGiveNoCut)
     EXPECT_GT(cases, 0);
 }
 
-// The faults known to be open on radial fans of many sectors: at the fan's axis, where every
-// plane meets the caps of the cuts before it, sectors keep faces of next to no area, and now and
-// then two faces pressed together (the part named as not closed).
-namespace {
-
-std::vector<solids::SKnownFault> SplitFanKnown()
-{
-    const char* fault = "faces of next to no area at the fan's axis";
-    struct SFan { int planes; char axis; const char* input; ETable table; };
-    const SFan fans[] = {
-        {16, 'x', "repaired apple scan", ETable::Small}, {16, 'y', "lathe pawn", ETable::Small},
-        {50, 'x', "repaired apple scan", ETable::Large}, {50, 'y', "lathe pawn", ETable::Large},
-        {50, 'y', "repaired apple scan", ETable::Large}, {14, 'x', "repaired apple scan", ETable::Large},
-        {14, 'y', "lathe pawn", ETable::Large},          {24, 'x', "repaired apple scan", ETable::Large},
-        {24, 'y', "lathe pawn", ETable::Large},          {50, 'x', "turned apple", ETable::Large},
-        {64, 'x', "lathe pawn", ETable::Large},          {64, 'x', "repaired apple scan", ETable::Large},
-        {64, 'x', "repaired scan about z", ETable::Large}, {64, 'x', "turned apple", ETable::Large},
-        {64, 'y', "lathe pawn", ETable::Large},          {64, 'y', "repaired apple scan", ETable::Large},
-        {100, 'x', "lathe pawn", ETable::Large},         {100, 'x', "repaired apple scan", ETable::Large},
-        {100, 'x', "repaired scan about z", ETable::Large}, {100, 'x', "turned apple", ETable::Large},
-        {100, 'y', "lathe pawn", ETable::Large},         {100, 'y', "repaired apple scan", ETable::Large},
-        {100, 'y', "repaired scan about z", ETable::Large}, {100, 'z', "repaired apple scan", ETable::Large},
-        {100, 'z', "turned apple", ETable::Large},
-    };
-    // The marks keep their variant texts for the life of the list.
-    static std::vector<std::string> variants;
-    variants.clear();
-    variants.reserve(std::size(fans));
-    std::vector<solids::SKnownFault> known;
-    for (const SFan& f : fans) {
-        variants.push_back("radial " + std::to_string(f.planes) + " cuts about " + f.axis);
-        known.push_back({variants.back().c_str(), f.input, fault, f.table});
-    }
-    return known;
-}
-
-}  // namespace
-
 // Radial fans of many sectors through the axis of turned models (a lathe-made pawn, the turned
 // apple, a repaired apple scan), about that axis and across it: where every plane meets the axis,
-// the sectors come to a point or an edge of next to no width. Every sector is written closed,
-// outward and without faces of next to no area.
+// the sectors come to a point or an edge of next to no width, and the surface's sides a hair
+// beside the axis are crossed by every plane. Every sector is written closed, outward, without
+// faces of next to no area and without two faces pressed together.
 TEST(SplitSolids, RadialFansOfManySectorsThroughTurnedModels)
 {
     solids::CSweepTally tally("Split fans of many sectors");
-    const std::vector<solids::SKnownFault> known = SplitFanKnown();
     const bool large = solids::LargeTable();
     // A chess pawn as a lathe turns it: a foot, a waist and a ball on top, poles at both ends.
     const std::vector<std::array<double, 2>> pawn = {{0, 0},   {14, 0},  {14, 3},  {11, 5},  {8, 9},
@@ -390,11 +350,12 @@ TEST(SplitSolids, RadialFansOfManySectorsThroughTurnedModels)
     for (const solids::SRealShape& shape : solids::RevolvedShapes())
         if (large || !shape.large)
             shapes.push_back(shape);
-    // The small table: 16 sectors about each axis; the large one up to 100.
-    std::vector<std::array<int, 2>> fans = {{16, 0}, {16, 1}, {16, 2}};
+    // The small table: 32 sectors about each axis, 16 and 64 across the turning; the large one
+    // up to 200 about each axis.
+    std::vector<std::array<int, 2>> fans = {{8, 1}, {16, 0}, {16, 1}, {16, 2}, {32, 0}};
     if (large) {
         fans.clear();
-        for (const int planes : {14, 24, 50, 64, 100})
+        for (const int planes : {8, 14, 24, 32, 50, 64, 100})
             for (const int axis : {0, 1, 2})
                 fans.push_back({planes, axis});
     }
@@ -406,6 +367,6 @@ TEST(SplitSolids, RadialFansOfManySectorsThroughTurnedModels)
         s.m_radDir = axis;
         const std::vector<float> offsets[3];
         for (const solids::SRealShape& shape : shapes)
-            SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, known, true);
+            SplitSweepCase(&tally, variant.c_str(), s, offsets, shape.name, shape.tri, false, {}, true);
     }
 }
