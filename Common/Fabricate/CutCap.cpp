@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -1027,6 +1028,22 @@ void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<
     welded->clear();
     if (kept) kept->clear();
     const double tol = CapTolerance(mesh);
+    // The welds as sets of points, each held by one of them (the root): a weld joins the set of
+    // the point welded to the set of the point it goes to. A contour that comes back to a point
+    // (the first point again before the end, where a plane meets a cap's rim) could otherwise
+    // weld a point it keeps, or weld two points each to the other, and the caps and the parts
+    // would take different points there.
+    std::map<CPt3D<T>, CPt3D<T>> parent;
+    auto root = [&](CPt3D<T> p) {
+        for (auto at = parent.find(p); at != parent.end() && at->second != p; at = parent.find(p)) p = at->second;
+        return p;
+    };
+    auto weld = [&](const CPt3D<T>& from, const CPt3D<T>& to) {
+        const CPt3D<T> a = root(from), b = root(to);
+        if (a != b) parent[a] = b;
+    };
+    CContourSet<T> chosen;
+    std::vector<int> chosenInput;
     for (size_t ci = 0; ci < input.size(); ++ci) {
         const std::vector<CPt3D<T>>& c = input[ci];
         if (c.empty()) continue;
@@ -1034,19 +1051,33 @@ void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<
         const size_t n = c.size() > 1 && c.front() == c.back() ? c.size() - 1 : c.size();
         for (size_t k = 0; k < n; ++k) {
             if (!points.empty() && (c[k] - points.back()).Norm() <= tol && c[k] != points.back()) {
-                welded->emplace_back(c[k], points.back());
+                weld(c[k], points.back());
                 continue;
             }
             if (!points.empty() && c[k] == points.back()) continue;
             points.push_back(c[k]);
         }
         while (points.size() > 1 && (points.back() - points.front()).Norm() <= tol) {
-            if (points.back() != points.front()) welded->emplace_back(points.back(), points.front());
+            if (points.back() != points.front()) weld(points.back(), points.front());
             points.pop_back();
         }
         if (points.size() < 3) continue;
+        chosen.push_back(std::move(points));
+        chosenInput.push_back(int(ci));
+    }
+    // Every welded point goes to its set's root, in the contours as in the parts.
+    for (const auto& [p, up] : parent)
+        if (up != p) welded->emplace_back(p, root(p));
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        std::vector<CPt3D<T>> points;
+        for (const CPt3D<T>& p : chosen[i]) {
+            const CPt3D<T> q = root(p);
+            if (points.empty() || q != points.back()) points.push_back(q);
+        }
+        while (points.size() > 1 && points.back() == points.front()) points.pop_back();
+        if (points.size() < 3) continue;
         contours->push_back(std::move(points));
-        if (kept) kept->push_back(int(ci));
+        if (kept) kept->push_back(chosenInput[i]);
     }
     std::sort(welded->begin(), welded->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }

@@ -59,8 +59,10 @@ double CapTolerance(const CMesh<T>& mesh);
 
 // The first step of CloseCutPlane: the cap contours, each input contour's distinct points (a
 // repeated closing point ignored), a point within 1e-6 of the mesh's extent of the previous one
-// kept welded to it (the pair goes to welded), contours of fewer than 3 points left out. kept
-// (may be null) receives the input index of every cap contour.
+// kept welded to it, contours of fewer than 3 points left out. Welds that chain or meet join
+// their points into one, held by one of them: welded receives every other point with the one
+// that holds it, and the contours take that one in their places too, so that the caps and the
+// parts agree. kept (may be null) receives the input index of every cap contour.
 template <class T>
 void CapContours(const CMesh<T>& mesh, const CContourSet<T>& input, CContourSet<T>* contours, CWeldList<T>* welded,
                  std::vector<int>* kept = nullptr);

@@ -466,33 +466,61 @@ double LongestSide2(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c)
     return std::max({Dist2(a, b), Dist2(b, c), Dist2(c, a)});
 }
 
+// The square of the sine of the smallest angle of the triangle a b c: twice its area squared
+// over the squares of its two longer sides (which meet at that angle, never above 60 degrees),
+// products of the float sides in double, so that a sliver's angle of 1e-9 comes out as such.
+template <class T>
+double SmallestAngleSine2(const CPt2D<T>& a, const CPt2D<T>& b, const CPt2D<T>& c)
+{
+    const double cross = TriCross(a, b, c);
+    double s0 = Dist2(a, b), s1 = Dist2(b, c), s2 = Dist2(c, a);
+    // The two longer sides: drop the shortest.
+    if (s0 < s1) std::swap(s0, s1);
+    if (s1 < s2) std::swap(s1, s2);
+    if (s0 < s1) std::swap(s0, s1);
+    const double product = s0 * s1;
+    return product > 0 ? cross * cross / product : 0.0;
+}
+
 // Ear clipping must take an ear whose apex lies nearly on its base when no other is left: the
 // triangle of a vertex nearly on the line of its neighbours, or of a rim that turns back on
-// itself for a step within the rounding of its points. Where a side of such a sliver is a
-// diagonal and the corners of the sliver and its neighbour across that side make a convex
-// quadrilateral, the diagonal is turned to the quadrilateral's other two corners when both new
-// triangles stand higher over their longest sides than the sliver did (the side giving the
-// highest pair is turned). The triangles keep their turning and their number; sliverHeight2 is
-// the clipper's bound on an apex height squared.
+// itself for a step within the rounding of its points; and it fans from a corner nearly in line
+// with a straight run of the rim (whose points lie exactly on one line, so that no two of its
+// sides form a triangle) onto the whole run, a fan of needles. Two passes turn diagonals as
+// Lawson's flips turn them: the diagonal of two triangles that form a convex quadrilateral goes
+// to its other two corners when that raises what the pass raises, and the four sides round a
+// turned diagonal are looked at again, so that a fan gives way triangle by triangle from its
+// end. The first pass starts from the needles (a smallest angle below 2^-14) and raises the
+// smaller of the pair's smallest angles where one of them is a needle (the Delaunay choice); the
+// second starts from the triangles whose apex height over their longest side is within the
+// clipper's bound (sliverHeight2, that height squared) and raises the smaller of the pair's
+// heights where one of them is that low, no angle falling below 2^-20 or the pair's own. Each
+// turn raises the sorted list of what its pass raises, so the passes end; they are bounded all
+// the same. The triangles keep their turning and their number.
 template <class T>
 void TurnSliverDiagonals(const CPt2D<T>* p, double sliverHeight2, std::vector<int>* tris)
 {
     std::vector<int>& t = *tris;
     const size_t count = t.size() / 3;
+    // The squares of the sines of 2^-14 and 2^-20.
+    constexpr double kThinSine2 = 1.0 / (16384.0 * 16384.0);
+    constexpr double kNeedleSine2 = kThinSine2 / 4096;
     auto heightOf = [&](int a, int b, int c) {
         const double cross = TriCross(p[a], p[b], p[c]);
         const double longest = LongestSide2(p[a], p[b], p[c]);
         return longest > 0 ? cross * cross / longest : 0.0;
     };
-    auto height2 = [&](size_t k) { return heightOf(t[3 * k], t[3 * k + 1], t[3 * k + 2]); };
-    std::vector<size_t> slivers;
+    auto angleOf = [&](int a, int b, int c) { return SmallestAngleSine2(p[a], p[b], p[c]); };
+    auto corner = [&](size_t k, int j) { return t[3 * k + size_t(j)]; };
+    auto low = [&](size_t k) { return heightOf(corner(k, 0), corner(k, 1), corner(k, 2)) <= sliverHeight2; };
+    auto needle = [&](size_t k) { return angleOf(corner(k, 0), corner(k, 1), corner(k, 2)) < kThinSine2; };
     double turning = 0;
+    bool any = false;
     for (size_t k = 0; k < count; ++k) {
-        turning += TriCross(p[t[3 * k]], p[t[3 * k + 1]], p[t[3 * k + 2]]);
-        if (height2(k) <= sliverHeight2)
-            slivers.push_back(k);
+        turning += TriCross(p[corner(k, 0)], p[corner(k, 1)], p[corner(k, 2)]);
+        any = any || low(k) || needle(k);
     }
-    if (slivers.empty() || turning == 0)
+    if (!any || turning == 0)
         return;
     // The turning of the triangles, as the cross product gives it.
     const int s = turning > 0 ? 1 : -1;
@@ -504,69 +532,84 @@ void TurnSliverDiagonals(const CPt2D<T>* p, double sliverHeight2, std::vector<in
     sideOf.reserve(3 * count);
     for (size_t k = 0; k < count; ++k)
         for (int e = 0; e < 3; ++e) {
-            const auto [at, fresh] = sideOf.emplace(key(t[3 * k + size_t(e)], t[3 * k + size_t((e + 1) % 3)]), k);
+            const auto [at, fresh] = sideOf.emplace(key(corner(k, e), corner(k, (e + 1) % 3)), k);
             if (!fresh)
                 at->second = kTwice;
         }
     auto owns = [&](size_t f) {
         for (int e = 0; e < 3; ++e) {
-            const auto at = sideOf.find(key(t[3 * f + size_t(e)], t[3 * f + size_t((e + 1) % 3)]));
+            const auto at = sideOf.find(key(corner(f, e), corner(f, (e + 1) % 3)));
             if (at == sideOf.end() || at->second != f)
                 return false;
         }
         return true;
     };
-    // Every turn raises the lower height of the two triangles it changes; the rounds are bounded.
-    for (int round = 0; round < 4 && !slivers.empty(); ++round) {
-        std::vector<size_t> again;
-        for (size_t k : slivers) {
-            const double h = height2(k);
-            if (h > sliverHeight2 || !owns(k))
+    // One pass from the triangles that seed picks; turn decides a pair k u with corners a b c
+    // and b a d into a d c and d b c.
+    auto pass = [&](const std::function<bool(size_t)>& seed,
+                    const std::function<bool(size_t, size_t, int, int, int, int)>& turn) {
+        // The sides to look at, as directed sides of their triangles (a side may be listed twice).
+        std::vector<uint64_t> queue;
+        for (size_t k = count; k-- > 0;)
+            if (seed(k))
+                for (int e = 2; e >= 0; --e)
+                    queue.push_back(key(corner(k, e), corner(k, (e + 1) % 3)));
+        size_t turnsLeft = 32 * count + 64;
+        while (!queue.empty() && turnsLeft > 0) {
+            const uint64_t side = queue.back();
+            queue.pop_back();
+            const int a = int(uint32_t(side >> 32)), b = int(uint32_t(side));
+            const auto own = sideOf.find(side);
+            const auto across = sideOf.find(key(b, a));
+            if (own == sideOf.end() || across == sideOf.end() || own->second == kTwice || across->second == kTwice)
                 continue;
-            // The side a -> b of the sliver a b c to turn, the neighbour's corner d across it.
-            double best = h;
-            size_t bestU = 0;
-            int turned[4] = {0, 0, 0, 0};
-            for (int e = 0; e < 3; ++e) {
-                const int a = t[3 * k + size_t(e)], b = t[3 * k + size_t((e + 1) % 3)], c = t[3 * k + size_t((e + 2) % 3)];
-                const auto across = sideOf.find(key(b, a));
-                if (across == sideOf.end() || across->second == kTwice || across->second == k || !owns(across->second))
-                    continue;
-                const size_t u = across->second;
-                int d = -1;
-                for (int j = 0; j < 3; ++j)
-                    if (t[3 * u + size_t(j)] != a && t[3 * u + size_t(j)] != b)
-                        d = t[3 * u + size_t(j)];
-                if (d < 0 || d == c || sideOf.count(key(c, d)) || sideOf.count(key(d, c)))
-                    continue;
-                // The new triangles a d c and d b c, both turning as the polygon.
-                if (!(s * TriCross(p[a], p[d], p[c]) > 0) || !(s * TriCross(p[d], p[b], p[c]) > 0))
-                    continue;
-                const double pair = std::min(heightOf(a, d, c), heightOf(d, b, c));
-                if (pair > best) {
-                    best = pair;
-                    bestU = u;
-                    turned[0] = a, turned[1] = b, turned[2] = c, turned[3] = d;
-                }
+            const size_t k = own->second, u = across->second;
+            if (k == u || !owns(k) || !owns(u))
+                continue;
+            int c = -1, d = -1;
+            for (int j = 0; j < 3; ++j) {
+                if (corner(k, j) != a && corner(k, j) != b)
+                    c = corner(k, j);
+                if (corner(u, j) != a && corner(u, j) != b)
+                    d = corner(u, j);
             }
-            if (!(best > h))
+            if (c < 0 || d < 0 || d == c || sideOf.count(key(c, d)) || sideOf.count(key(d, c)))
                 continue;
-            const size_t u = bestU;
-            const int a = turned[0], b = turned[1], c = turned[2], d = turned[3];
+            // The new triangles a d c and d b c, both turning as the polygon: a convex quadrilateral.
+            if (!(s * TriCross(p[a], p[d], p[c]) > 0) || !(s * TriCross(p[d], p[b], p[c]) > 0))
+                continue;
+            if (!turn(k, u, a, b, c, d))
+                continue;
+            --turnsLeft;
             for (size_t f : {k, u})
                 for (int e = 0; e < 3; ++e)
-                    sideOf.erase(key(t[3 * f + size_t(e)], t[3 * f + size_t((e + 1) % 3)]));
+                    sideOf.erase(key(corner(f, e), corner(f, (e + 1) % 3)));
             t[3 * k] = a, t[3 * k + 1] = d, t[3 * k + 2] = c;
             t[3 * u] = d, t[3 * u + 1] = b, t[3 * u + 2] = c;
             for (size_t f : {k, u})
                 for (int e = 0; e < 3; ++e)
-                    sideOf[key(t[3 * f + size_t(e)], t[3 * f + size_t((e + 1) % 3)])] = f;
-            for (size_t f : {k, u})
-                if (height2(f) <= sliverHeight2)
-                    again.push_back(f);
+                    sideOf[key(corner(f, e), corner(f, (e + 1) % 3))] = f;
+            // The quadrilateral's four sides a d, d b, b c, c a, as their triangles run them.
+            for (const uint64_t next : {key(a, d), key(d, b), key(b, c), key(c, a)})
+                queue.push_back(next);
         }
-        slivers.swap(again);
-    }
+    };
+    // A gain within the rounding of the measures is none.
+    auto gains = [](double after, double before) { return after > before * (1 + 1e-9); };
+    pass(needle, [&](size_t k, size_t u, int a, int b, int c, int d) {
+        const double before = std::min(angleOf(corner(k, 0), corner(k, 1), corner(k, 2)),
+                                       angleOf(corner(u, 0), corner(u, 1), corner(u, 2)));
+        return before < kThinSine2 && gains(std::min(angleOf(a, d, c), angleOf(d, b, c)), before);
+    });
+    pass(low, [&](size_t k, size_t u, int a, int b, int c, int d) {
+        const double before = std::min(heightOf(corner(k, 0), corner(k, 1), corner(k, 2)),
+                                       heightOf(corner(u, 0), corner(u, 1), corner(u, 2)));
+        if (!(before <= sliverHeight2) || !gains(std::min(heightOf(a, d, c), heightOf(d, b, c)), before))
+            return false;
+        const double angle = std::min(angleOf(corner(k, 0), corner(k, 1), corner(k, 2)),
+                                      angleOf(corner(u, 0), corner(u, 1), corner(u, 2)));
+        return std::min(angleOf(a, d, c), angleOf(d, b, c)) >= std::min(angle, kNeedleSine2);
+    });
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ namespace QOR {
 // Ear clipping of one polygon (an outline with holes joined by bridges that run twice is fine).
 // Triangles are index triples (previous, ear, next) in the polygon's own turning direction;
 // short-sided ears go first, slivers (an apex within 2^-14 of the largest coordinate's size of
-// the ear's longest side) last, the fattest of them first. Duplicate vertices are dropped and
-// zero-width spikes skipped. A simple polygon of n vertices gives n - 2 triangles; a
+// the ear's longest side) last, the fattest of them first; then the diagonals of slivers and of
+// needles (a smallest angle below 2^-14, as a fan from a corner beside a straight run of the rim
+// gives) are turned where that makes them fatter. Duplicate vertices are dropped and zero-width
+// spikes skipped. A simple polygon of n vertices gives n - 2 triangles; a
 // self-touching one may stop early.
 // 0 for fewer than 3 vertices or zero area. T = float, double.
 template <class T>

@@ -255,3 +255,44 @@ TEST(CutCap, CapsRunEverySideOfASpikedContour)
         }
     }
 }
+
+// A cut contour that comes back to its first point before its end (where a plane passes a cap's
+// rim a hair beside a vertex), and one whose last points weld across its closing step: the points
+// within the tolerance of each other become one, and the caps hold the point that every welded
+// point of the parts goes to. A weld of a point the contour keeps, or two points welded each to
+// the other, moved the parts' points where the cap had none: the part stayed open there.
+TEST(CutCap, CapContoursAndTheirWeldsAgree)
+{
+    const CMesh<float> mesh = MeshOf(MeshFixtures::Box(0, 0, 0, 50, 50, 50));   // tolerance 5e-5
+    using P = CPt3D<float>;
+    const P b(3, 10, 20), a(3, 10, 20 - 2.67e-5f), e(3, 10, 20 - 1.53e-5f), c(3, 10 - 9.6e-4f, 20.0001f);
+    const P far1(3, 10, 30), far2(3, 4, 30);
+    struct Case {
+        const char* what;
+        std::vector<P> contour;
+    };
+    const Case cases[] = {
+        {"back at its first point before the end", {b, far1, far2, c, a, e, b, b}},
+        {"welds across the closing step", {b, far1, far2, c, a, e}},
+        {"no weld", {b, far1, far2, c}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        CContourSet<float> caps;
+        CWeldList<float> welded;
+        CapContours(mesh, {cs.contour}, &caps, &welded);
+        ASSERT_EQ(caps.size(), 1u);
+        const std::set<P> held(caps[0].begin(), caps[0].end());
+        EXPECT_EQ(held.size(), caps[0].size());
+        for (const auto& [from, to] : welded) {
+            EXPECT_EQ(held.count(from), 0u) << from.x << " " << from.y << " " << from.z;
+            EXPECT_EQ(held.count(to), 1u) << to.x << " " << to.y << " " << to.z;
+        }
+        // Every point of the contour lands on a point of the cap, in the parts as in the cap.
+        for (const P& p : cs.contour) {
+            P to = p;
+            WeldedPoint(welded, p, &to);
+            EXPECT_EQ(held.count(to), 1u) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}

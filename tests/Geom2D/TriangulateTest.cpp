@@ -464,3 +464,43 @@ TEST(Triangulate, SliverDiagonalsAreTurned)
     }
     EXPECT_GT(lowest, 1e-5);
 }
+
+// Cap outlines of a grid cut (the plane's frame): a run of rim points exactly on the line where
+// an earlier cut plane meets this one, and a corner a ten-thousandth beside the line, at the
+// run's far end or where the model's skin leaves it. Ears clipped from that corner fan it onto
+// the run's closely spaced points: needles whose doubled area is below a billionth of their
+// longest side squared, read as faces of no area. The fan gives way to one from a corner well
+// off the line.
+TEST(Triangulate, NoFanOfNeedlesFromACornerBesideAStraightRun)
+{
+    using P = CPt2D<float>;
+    struct Case {
+        const char* what;
+        std::vector<P> pts;
+    };
+    const std::vector<Case> cases = {
+        {"corner beside the run's end",
+         {{15.9601212f, 16.9488354f}, {15.960001f, 16.9489784f}, {15.960001f, 26.3773594f},
+          {15.960001f, 26.378027f}, {15.960001f, 26.3782501f}, {16.3590012f, 16.4721241f}}},
+        {"skin leaving the run at a slant",
+         {{13.1670008f, 54.8307762f}, {13.1670008f, 54.8306503f}, {13.1670008f, 48.9095497f},
+          {13.1669884f, 48.9093361f}, {13.1669531f, 48.909256f}, {13.1669044f, 48.9091492f},
+          {13.1668806f, 48.9090958f}, {13.1668091f, 48.9089355f}, {12.7680006f, 47.9134369f}}},
+        {"wedge between the run and the skin",
+         {{11.1720009f, 32.5431252f}, {11.1720009f, 32.5431633f}, {11.1720009f, 32.5432053f},
+          {11.1721449f, 35.1478767f}, {11.5710001f, 23.3915253f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> tris;
+        ASSERT_EQ(TriangulatePolygon(c.pts.data(), int(c.pts.size()), &tris), int(c.pts.size()) - 2);
+        ExpectTiling(c.pts, tris);
+        for (size_t t = 0; t < tris.size(); t += 3) {
+            const P tri[3] = {c.pts[size_t(tris[t])], c.pts[size_t(tris[t + 1])], c.pts[size_t(tris[t + 2])]};
+            double longest = 0;
+            for (int k = 0; k < 3; ++k)
+                longest = std::max(longest, Dist2(tri[k], tri[(k + 1) % 3]));
+            EXPECT_GE(std::fabs(Area2(tri[0], tri[1], tri[2])), 1e-9 * longest) << tris[t] << " " << tris[t + 1] << " " << tris[t + 2];
+        }
+    }
+}
