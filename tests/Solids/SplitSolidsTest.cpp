@@ -280,7 +280,8 @@ TEST(SplitSolids, CutsOfSelfCrossingPrisms)
     // itself as the lobes do, still leaves parts open.
     const std::vector<solids::SKnownFault> known = {
         {"grid 3x3x2 dowel", "*", "parts through an earlier cut's overlapping cap named as not closed"},
-        {"radial about X", "*", "parts through an earlier cut's overlapping cap named as not closed"},
+        {"radial about X", "bow tie prism of unequal lobes",
+         "parts through an earlier cut's overlapping cap named as not closed"},
     };
     SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
         for (const solids::SRealShape& shape : solids::SelfCrossingPrisms())
