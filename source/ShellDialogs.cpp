@@ -6,6 +6,7 @@
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/fontdlg.h>
@@ -13,6 +14,7 @@
 #include <wx/numdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
+#include <wx/toplevel.h>
 #include <wx/log.h>
 
 #ifdef __WXGTK__
@@ -330,6 +332,25 @@ bool CShellProgress::Update(int value, const wxString& message)
     if (m_bAborted)
         m_nAbortedAt = value;
     return !m_bAborted;
+}
+
+void PaintWaitingWindows()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop)
+        return;
+#ifdef __WXGTK__
+    // What a dialog just gone uncovered comes back from the display as exposes: after a round
+    // trip they are queued, and the yields below take them in.
+    gdk_display_sync(gdk_display_get_default());
+#endif
+    for (int k = 0; k < 3; ++k)
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    // The toolkit paints on its own frame timing, which a yield may not reach: what is still
+    // invalid is painted now, the latest window (a dialog over the others) first.
+    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+        if ((*it)->IsShown())
+            (*it)->Update();
 }
 
 void ShellLogStopped(int done, int count)

@@ -114,6 +114,10 @@ private:
     wxGenericProgressDialog* m_pDialog = nullptr;  // owned; null while a handler answers
 };
 
+// Lets the windows paint what waits (a progress dialog just shown or just gone, the window under
+// it) before the caller, or what follows it (its closing message), keeps this thread busy.
+void PaintWaitingWindows();
+
 // The log line, in the log window brought to the front, of a loop over count files that the
 // user stopped at its progress value done (the files before it are done).
 void ShellLogStopped(int done, int count);
