@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -493,23 +494,24 @@ TEST_F(NebFabPanel, TheExportsProgressGoesAndTheWindowIsPaintedBeforeItsSummary)
     Panel_WO* panel = Open(3);
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(m_pFrame->m_pView, nullptr);
-    int paints = 0;
-    m_pFrame->m_pView->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
-        ++paints;
+    // The window outlives this body: its paint handler keeps the count alive.
+    const auto paints = std::make_shared<int>(0);
+    m_pFrame->m_pView->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+        ++*paints;
         event.Skip();
     });
     int paintsAtSummary = -1;
     bool progressAtSummary = false;
     const FShellProgress keptProgress = SetShellProgress(nullptr);
     const FShellMessageBox keptBox = SetShellMessageBox([&](const wxString&, const wxString&, long, wxWindow*) {
-        paintsAtSummary = paints;
+        paintsAtSummary = *paints;
         for (wxWindow* window : wxTopLevelWindows)
             if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
                 progressAtSummary = true;
         return wxOK;
     });
     {
-        CProgressGone gone(&paints);
+        CProgressGone gone(paints.get());
         m_DirAnswers.push_back(wxString(dir.path.wstring()));
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         panel->OnOk(ok);
