@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/fontdlg.h>
@@ -13,6 +15,7 @@
 #include <wx/numdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
+#include <wx/toplevel.h>
 #include <wx/log.h>
 
 #ifdef __WXGTK__
@@ -59,12 +62,98 @@ wxString& OfferedFolder()
     return folder;
 }
 
+#ifdef __WXGTK__
+// A toolkit message box on the display.
+bool MessageBoxOnDisplay()
+{
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* widget = GTK_WIDGET(item->data);
+        GdkWindow* window = gtk_widget_get_window(widget);
+        if (GTK_IS_MESSAGE_DIALOG(widget) && window && gdk_window_is_viewable(window))
+            shown = true;
+    }
+    g_list_free(windows);
+    return shown;
+}
+#endif
+
+
 }  // namespace
+
+CShellPaintHold::CShellPaintHold(wxWindow* parent, std::function<bool()> shown) : m_shown(std::move(shown))
+{
+#ifdef __WXGTK__
+    wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr;
+    if (!top || !top->IsShown() || !top->GetHandle())
+        return;
+    // The window's children with windows of their own (a 3D view) paint on their own, and hold too.
+    if (GdkWindow* window = gtk_widget_get_window(top->GetHandle()))
+        Hold(window);
+    if (m_windows.empty())
+        return;
+    m_start = g_get_monotonic_time();
+    m_timer = g_timeout_add(kTickMs, &CShellPaintHold::Tick, this);
+#else
+    (void)parent;
+#endif
+}
+
+CShellPaintHold::~CShellPaintHold()
+{
+#ifdef __WXGTK__
+    if (m_timer)
+        g_source_remove(m_timer);
+#endif
+    Release();
+}
+
+#ifdef __WXGTK__
+int CShellPaintHold::Tick(void* data)
+{
+    auto* self = static_cast<CShellPaintHold*>(data);
+    // One tick after the dialog came on the display it has drawn itself.
+    if (self->m_dialogSeen || g_get_monotonic_time() - self->m_start > kMostUs) {
+        self->m_timer = 0;
+        self->Release();
+        return G_SOURCE_REMOVE;
+    }
+    self->m_dialogSeen = self->m_shown && self->m_shown();
+    return G_SOURCE_CONTINUE;
+}
+
+void CShellPaintHold::Hold(GdkWindow* window)
+{
+    m_windows.push_back(GDK_WINDOW(g_object_ref(window)));
+    gdk_window_freeze_updates(window);
+    GList* children = gdk_window_get_children(window);
+    for (GList* item = children; item; item = item->next)
+        Hold(GDK_WINDOW(item->data));
+    g_list_free(children);
+}
+#endif
+
+void CShellPaintHold::Release()
+{
+#ifdef __WXGTK__
+    for (GdkWindow* window : m_windows) {
+        gdk_window_thaw_updates(window);
+        g_object_unref(window);
+    }
+#endif
+    m_windows.clear();
+}
 
 int ShellMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
 {
     if (const FShellMessageBox& handler = MessageBoxHandler())
         return handler(message, caption, style, parent);
+#ifdef __WXGTK__
+    // The toolkit's box presents its parent window anew, which has the whole window painted again
+    // before the box can draw itself.
+    const CShellPaintHold hold(parent, &MessageBoxOnDisplay);
+#endif
     return wxMessageBox(message, caption, style, parent);
 }
 
@@ -312,10 +401,19 @@ CShellProgress::CShellProgress(const wxString& title, const wxString& message, i
         if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE && key != WXK_NUMPAD_SPACE)
             event.Skip();
     });
+#ifdef __WXGTK__
+    // The dialog has disabled the window under it, which is painted again as a whole.
+    wxGenericProgressDialog* dialog = m_pDialog;
+    m_pHold = std::make_unique<CShellPaintHold>(parent, [dialog] {
+        GdkWindow* window = gtk_widget_get_window(dialog->GetHandle());
+        return window && gdk_window_is_viewable(window);
+    });
+#endif
 }
 
 CShellProgress::~CShellProgress()
 {
+    m_pHold.reset();
     delete m_pDialog;
 }
 
@@ -330,6 +428,25 @@ bool CShellProgress::Update(int value, const wxString& message)
     if (m_bAborted)
         m_nAbortedAt = value;
     return !m_bAborted;
+}
+
+void PaintWaitingWindows()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop)
+        return;
+#ifdef __WXGTK__
+    // What a dialog just gone uncovered comes back from the display as exposes: after a round
+    // trip they are queued, and the yields below take them in.
+    gdk_display_sync(gdk_display_get_default());
+#endif
+    for (int k = 0; k < 3; ++k)
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    // The toolkit paints on its own frame timing, which a yield may not reach: what is still
+    // invalid is painted now, the latest window (a dialog over the others) first.
+    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+        if ((*it)->IsShown())
+            (*it)->Update();
 }
 
 void ShellLogStopped(int done, int count)

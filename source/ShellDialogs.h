@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/colour.h>
@@ -9,6 +11,7 @@
 #include "DialogFolders.h"
 
 class wxWindow;
+struct _GdkWindow;
 
 // Every modal message box, choice list, file or folder chooser and text prompt of the shell and
 // the two window classes goes through these calls, so tests can answer them without a display.
@@ -89,6 +92,31 @@ using FShellNumberEntry = std::function<long(const wxString& message, const wxSt
                                              wxWindow* parent)>;
 FShellNumberEntry SetShellNumberEntry(FShellNumberEntry handler);
 
+// While it lives, a window (parent's top-level window) and its children hold their painting until
+// a dialog over it is on the display (shown() true) and has had a moment to draw, a second at
+// most: the window, disabled or presented anew by the dialog, would otherwise be painted again
+// as a whole first (seconds under a large 3D scene) while the dialog stands empty.
+class CShellPaintHold {
+public:
+    CShellPaintHold(wxWindow* parent, std::function<bool()> shown);
+    ~CShellPaintHold();
+    CShellPaintHold(const CShellPaintHold&) = delete;
+    CShellPaintHold& operator=(const CShellPaintHold&) = delete;
+
+private:
+    static constexpr unsigned kTickMs = 10;
+    static constexpr long long kMostUs = 1000000;
+    static int Tick(void* data);
+    void Hold(struct _GdkWindow* window);
+    void Release();
+
+    std::function<bool()> m_shown;
+    std::vector<struct _GdkWindow*> m_windows;
+    unsigned m_timer = 0;
+    long long m_start = 0;
+    bool m_dialogSeen = false;
+};
+
 // The progress dialog of long loops: abortable, application-modal, hidden at the end, showing
 // the elapsed time (wxGenericProgressDialog). With a handler installed no dialog is shown and
 // the handler answers every update instead.
@@ -112,7 +140,12 @@ private:
     bool m_bAborted = false;
     int m_nAbortedAt = -1;
     wxGenericProgressDialog* m_pDialog = nullptr;  // owned; null while a handler answers
+    std::unique_ptr<CShellPaintHold> m_pHold;      // the window under the dialog waits for it
 };
+
+// Lets the windows paint what waits (a progress dialog just shown or just gone, the window under
+// it) before the caller, or what follows it (its closing message), keeps this thread busy.
+void PaintWaitingWindows();
 
 // The log line, in the log window brought to the front, of a loop over count files that the
 // user stopped at its progress value done (the files before it are done).

@@ -229,13 +229,17 @@ void CNEBFrame::OnFileExportRegPtc(wxCommandEvent&)
     std::ostream& out = file.Stream();
     const size_t step = points.size() >= 100 ? points.size() / 100 : 1;
     const wxString working = wxGetTranslation("Working on: ") + wxFileName(path).GetFullName();
-    CShellProgress progress(caption, wxGetTranslation("Progress"), 100, this);
-    for (size_t i = 0; i < points.size(); ++i) {
-        // Aborting keeps the lines written so far.
-        if (i % step == 1 && !progress.Update(static_cast<int>(i / step), working))
-            break;
-        out << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
+    {
+        CShellProgress progress(caption, wxGetTranslation("Progress"), 100, this);
+        for (size_t i = 0; i < points.size(); ++i) {
+            // Aborting keeps the lines written so far.
+            if (i % step == 1 && !progress.Update(static_cast<int>(i / step), working))
+                break;
+            out << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
+        }
     }
+    // The dialog goes before a failure is told, and what it covered is painted at once.
+    PaintWaitingWindows();
     if (!file.Commit())
         ShowSaveFailure(report.Text(wxGetTranslation("Failed to save: "), path), caption);
 }
@@ -267,25 +271,33 @@ void CNEBFrame::OnFileMultiview(wxCommandEvent&)
         return;
     const wxFileName chosen(paths[0]);
     const float turn = static_cast<float>(degrees * M_PI / 180);
-    CShellProgress progress(caption, wxGetTranslation("Progress"), count, this);
-    wxString current = chosen.GetFullName();
-    for (int k = 1; k <= count; ++k) {
-        if (!progress.Update(k - 1, wxGetTranslation("Working on: ") + current))
-            break;
-        wxFileName name(chosen);
-        name.SetName(chosen.GetName() + "_" + MultiviewNumber(k, count));
-        const wxString path = name.GetFullPath();
-        wxImage picture;
-        CopyColorBuffer(&picture);
-        CSaveReport report;
-        if (!SavePictureFile(picture, path, wxBITMAP_TYPE_PNG, "CNEBFrame::OnFileMultiview")) {
-            ShowSaveFailure(report.Text(wxGetTranslation("Failed to save: "), path), caption);
-            break;
+    wxString failure;
+    {
+        CShellProgress progress(caption, wxGetTranslation("Progress"), count, this);
+        wxString current = chosen.GetFullName();
+        for (int k = 1; k <= count; ++k) {
+            if (!progress.Update(k - 1, wxGetTranslation("Working on: ") + current))
+                break;
+            wxFileName name(chosen);
+            name.SetName(chosen.GetName() + "_" + MultiviewNumber(k, count));
+            const wxString path = name.GetFullPath();
+            wxImage picture;
+            CopyColorBuffer(&picture);
+            CSaveReport report;
+            if (!SavePictureFile(picture, path, wxBITMAP_TYPE_PNG, "CNEBFrame::OnFileMultiview")) {
+                failure = report.Text(wxGetTranslation("Failed to save: "), path);
+                break;
+            }
+            current = name.GetFullName();
+            if (k < count)
+                m_NebFile.SetYAngle(m_NebFile.GetSharedInfo().viewAngle[1] + turn);
+            UpdateDisp(0);
         }
-        current = name.GetFullName();
-        if (k < count)
-            m_NebFile.SetYAngle(m_NebFile.GetSharedInfo().viewAngle[1] + turn);
-        UpdateDisp(0);
+    }
+    // The dialog goes before a failure is told, and what it covered is painted at once.
+    if (!failure.empty()) {
+        PaintWaitingWindows();
+        ShowSaveFailure(failure, caption);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include <wx/evtloop.h>
 #include <wx/intl.h>
 
 #include "Foundation/Parallel.h"
@@ -28,15 +27,6 @@ int64_t NebJobNow()
 
 // The bar's range: a thousand steps.
 constexpr int kNebJobSteps = 1000;
-
-// Lets the windows paint what waits (a dialog just mapped or just gone, the frame under it) before
-// the job, or what follows it, keeps this thread busy.
-void PaintWaitingWindows()
-{
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        for (int k = 0; k < 3; ++k)
-            loop->YieldFor(wxEVT_CATEGORY_UI);
-}
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/progdlg.h>
+#include <wx/toplevel.h>
 
 #include "Figure/NebFile.h"
 #include "Mesh/StlFile.h"
@@ -22,6 +24,7 @@
 #include "Neb/NebCommands.h"
 #include "Scene/MeshCheck.h"
 #include "Shape/RectDisp.h"
+#include "ShellDialogs.h"
 #include "Shell/ShellFixture.h"
 
 using namespace QOR;
@@ -233,6 +236,31 @@ TEST_F(NebExportCommands, RegularisedCloudOfABoxLiesOnItsFaces)
         EXPECT_TRUE(onFace) << line;
     }
     EXPECT_GT(points, 10);
+}
+
+// A picture that cannot be written is told once the real progress dialog has gone: the box would
+// otherwise stand over the dialog still shown, with the window under them unpainted.
+TEST_F(NebExportCommands, AMultiviewFailureIsToldAfterItsProgressHasGone)
+{
+    CNEBFrame* frame = BoxWindow();
+    m_TextAnswers = {"3 90"};
+    AnswerFile(m_Folder.Path("missing/View.png"));
+    int boxes = 0;
+    bool progressAtBox = false;
+    const FShellProgress keptProgress = SetShellProgress(nullptr);
+    const FShellMessageBox keptBox = SetShellMessageBox([&](const wxString&, const wxString&, long, wxWindow*) {
+        ++boxes;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
+                progressAtBox = true;
+        return wxOK;
+    });
+    Run(frame, &CNEBFrame::OnFileMultiview, ENebCmd::FileMultiview);
+    SetShellMessageBox(keptBox);
+    SetShellProgress(keptProgress);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(progressAtBox);
+    EXPECT_FALSE(fs::exists(m_Folder.Path("missing")));
 }
 
 TEST_F(NebExportCommands, MultiviewWritesNumberedPicturesAndTurnsTheView)

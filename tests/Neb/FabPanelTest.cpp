@@ -4,18 +4,22 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include "FabMethods/WOSettings.h"
 #include "Figure/NebFile.h"
@@ -24,9 +28,11 @@
 #include "Neb/Fab/Panel_WO.h"
 #include "Neb/NEBApp.h"
 #include "Neb/NEBFrame.h"
+#include "Neb/NEBView.h"
 #include "Neb/NebCommandIds.h"
 #include "Neb/Split/Panel_SP.h"
 #include "SettingFile.h"
+#include "ShellDialogs.h"
 #include "Shell/ShellFixture.h"
 #include "VY/VYApp.h"
 
@@ -446,6 +452,76 @@ TEST_F(NebFabPanel, ExportWritesNewFoldersAndRaisesTheSheets)
     m_Boxes.clear();
     panel->OnOk(ok);
     EXPECT_TRUE(m_Boxes.empty());
+}
+
+namespace {
+
+// Notes a count (the window's paints) at the moment a progress dialog is destroyed.
+class CProgressGone : public wxEventFilter {
+public:
+    explicit CProgressGone(const int* count) : m_count(count) { wxEvtHandler::AddFilter(this); }
+    ~CProgressGone() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        // The destroy event comes from the window's base destructor, where the dialog is known
+        // only by its address.
+        wxObject* object = event.GetEventObject();
+        if (dynamic_cast<wxGenericProgressDialog*>(object))
+            m_dialog = object;
+        else if (event.GetEventType() == wxEVT_DESTROY && object && object == m_dialog)
+            m_atGone = *m_count;
+        return Event_Skip;
+    }
+    int m_atGone = -1;
+
+private:
+    const int* m_count;
+    wxObject* m_dialog = nullptr;
+};
+
+}  // namespace
+
+// The export's real progress dialog goes before its summary shows, and the window it covered is
+// painted by then: the summary neither waits behind that paint nor shows over stale pixels.
+TEST_F(NebFabPanel, TheExportsProgressGoesAndTheWindowIsPaintedBeforeItsSummary)
+{
+    QOR::Test::TempFolder dir("wexlo_fabpanel");
+    ASSERT_TRUE(dir.Ok());
+    SWOSettings stored;
+    stored.WO_METHOD = WO_Stack;
+    stored.WO_SHEET_W = 200;
+    stored.WO_SHEET_H = 150;
+    Window(stored, CCube<float>(0, 0, 0, 60, 40, 20));
+    Panel_WO* panel = Open(3);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(m_pFrame->m_pView, nullptr);
+    // The window outlives this body: its paint handler keeps the count alive.
+    const auto paints = std::make_shared<int>(0);
+    m_pFrame->m_pView->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+        ++*paints;
+        event.Skip();
+    });
+    int paintsAtSummary = -1;
+    bool progressAtSummary = false;
+    const FShellProgress keptProgress = SetShellProgress(nullptr);
+    const FShellMessageBox keptBox = SetShellMessageBox([&](const wxString&, const wxString&, long, wxWindow*) {
+        paintsAtSummary = *paints;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown())
+                progressAtSummary = true;
+        return wxOK;
+    });
+    {
+        CProgressGone gone(paints.get());
+        m_DirAnswers.push_back(wxString(dir.path.wstring()));
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        panel->OnOk(ok);
+        SetShellMessageBox(keptBox);
+        SetShellProgress(keptProgress);
+        ASSERT_GE(gone.m_atGone, 0);   // the dialog was shown and went
+        EXPECT_FALSE(progressAtSummary);
+        EXPECT_GT(paintsAtSummary, gone.m_atGone);
+    }
 }
 
 // Module counts its parts and times only while it exports: after the export the Measure box shows

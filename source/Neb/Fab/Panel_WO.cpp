@@ -1390,7 +1390,11 @@ void Panel_WO::OnOk(wxCommandEvent& event)
         wxBusyCursor busy;
         WOExportParts(&m_s, &m_model, &m_frame->m_NebFile, folder, title, hooks, &exported);
     }
-    progress.reset();
+    // The dialog goes before the closing message, and what it covered is painted at once.
+    if (progress) {
+        progress.reset();
+        PaintWaitingWindows();
+    }
     // Some methods count their parts and times only while they export (Module): the box shows
     // what the readme says.
     ShowMeasure();
