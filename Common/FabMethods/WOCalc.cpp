@@ -2,6 +2,7 @@
 
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
+#include "Fabricate/ShellUnion.h"
 #include "Filter/MeanFilter.h"
 #include "Foundation/Binder.h"
 #include "Image/ImgAssign.h"
@@ -291,6 +292,28 @@ float WOSpinCutHeight(const CMesh<float>& mesh, float z)
     return best;
 }
 
+// True when the mesh's faces fall into more than one group joined at their corners: the
+// cheap test before a union of its shells is looked for.
+bool WOSpinSeveralPieces(const CMesh<float>& mesh)
+{
+    std::vector<uint32_t> root(mesh.vertices.size());
+    for (uint32_t v = 0; v < root.size(); ++v)
+        root[v] = v;
+    auto find = [&root](uint32_t x) {
+        while (root[x] != x)
+            x = root[x] = root[root[x]];
+        return x;
+    };
+    for (const auto& f : mesh.faces)
+        for (int k = 1; k < 3; ++k)
+            if (f.vtx[0] < root.size() && f.vtx[k] < root.size())
+                root[find(f.vtx[k])] = find(f.vtx[0]);
+    size_t groups = 0;
+    for (uint32_t v = 0; v < root.size(); ++v)
+        groups += root[v] == v ? 1 : 0;
+    return groups > 1;
+}
+
 }  // namespace
 
 void CalcSpin(const SWOSettings& s, SWOModel* model)
@@ -306,9 +329,22 @@ void CalcSpin(const SWOSettings& s, SWOModel* model)
     model->spinFlatShells = shells.flat;
     if (!ready.IsEmpty())
         ready.box = model->mesh.box;
-    const CMesh<float>& mesh = shells.changed ? ready : model->mesh;
-    if (mesh.IsEmpty())
+    const CMesh<float>* from = shells.changed ? &ready : &model->mesh;
+    if (from->IsEmpty())
         return;
+    // Shells overlapping face to face in a plane (blocks on one floor) would keep both faces
+    // there, joined where the bend splits them alike: they are spun as their union.
+    CMesh<float> united;
+    if (WOSpinSeveralPieces(*from)) {
+        std::vector<float> soup, joined;
+        from->GetCoord(&soup, nullptr);
+        if (UniteShellsSharingPlanes(soup, &joined) && united.SetMesh(joined.data(), int(joined.size()), nullptr)) {
+            united.box = model->mesh.box;
+            united.SetNormalOutward(from->normalOutward);
+            from = &united;
+        }
+    }
+    const CMesh<float>& mesh = *from;
     const CCube<float> box = mesh.BoundingCube();
     const float H = box.z1 - box.z0;
     const float capZ = WOSpinCutHeight(mesh, box.z1 - 0.01f * float(s.WO_SC) * H);
