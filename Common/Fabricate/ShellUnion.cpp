@@ -76,11 +76,11 @@ private:
     std::vector<std::array<int, 3>> m_tri;
     std::vector<V3> m_normal;        // unit normals
     std::vector<int> m_shell;
+    std::vector<std::array<int, 3>> m_across;   // the face of the same shell across each side
     std::map<SPointKey, int> m_keyed;
     std::map<std::pair<int, int>, std::vector<int>> m_sidePoints;   // points inside a side
     std::vector<std::vector<std::pair<int, int>>> m_cuts;           // segments on each face
     std::vector<std::vector<int>> m_inner;                          // points inside each face
-    std::vector<std::vector<std::pair<int, int>>> m_coplanar;       // overlapping face, same facing +1 / -1
     std::set<std::pair<int, int>> m_blocked;                        // sides of pieces on a cut
     std::vector<SPiece> m_pieces;
     double m_tol = 0;
@@ -101,6 +101,9 @@ private:
         const auto s = SideOf(m_tri[size_t(t)][size_t(k)], m_tri[size_t(t)][size_t(k + 1) % 3]);
         return {1, s.first, s.second};
     }
+    // Side k of face t lies flat between t and the face across it (a diagonal of a larger
+    // flat face): as a line within another shell's face in that plane it divides nothing.
+    bool FlatSide(int t, int k) const;
     SPlace Vertex(int v) const { return {0, v, -1}; }
     SPlace Face(int t) const { return {2, t, -1}; }
     // The 2D frame of face t's plane in which its corners turn counter-clockwise.
@@ -165,7 +168,10 @@ bool CShellUnion::FindShells()
             x = root[size_t(x)] = root[size_t(root[size_t(x)])];
         return x;
     };
-    for (const auto& [side, faces] : sides) {
+    m_across.assign(m_tri.size(), {-1, -1, -1});
+    for (const auto& entry : sides) {
+        const std::pair<int, int>& side = entry.first;
+        const std::vector<int>& faces = entry.second;
         if (faces.size() != 2)
             return false;
         const auto& a = m_tri[size_t(faces[0])];
@@ -180,12 +186,29 @@ bool CShellUnion::FindShells()
         if (runs(a) == runs(b))
             return false;
         root[size_t(find(faces[0]))] = find(faces[1]);
+        for (int e = 0; e < 2; ++e) {
+            const auto& f = m_tri[size_t(faces[size_t(e)])];
+            for (int k = 0; k < 3; ++k)
+                if (SideOf(f[size_t(k)], f[size_t(k + 1) % 3]) == side)
+                    m_across[size_t(faces[size_t(e)])][size_t(k)] = faces[size_t(1 - e)];
+        }
     }
     std::map<int, int> number;
     m_shell.resize(m_tri.size());
     for (size_t t = 0; t < m_tri.size(); ++t)
         m_shell[t] = number.emplace(find(int(t)), int(number.size())).first->second;
     return number.size() > 1;
+}
+
+bool CShellUnion::FlatSide(int t, int k) const
+{
+    const int u = m_across[size_t(t)][size_t(k)];
+    if (u < 0 || !(Dot(m_normal[size_t(t)], m_normal[size_t(u)]) > 1 - 1e-12))
+        return false;
+    for (int v : m_tri[size_t(u)])
+        if (std::fabs(Dot(m_normal[size_t(t)], Sub(m_pos[size_t(v)], m_pos[size_t(m_tri[size_t(t)][0])]))) > m_tol)
+            return false;
+    return true;
 }
 
 int CShellUnion::Point(const SPlace& f, const SPlace& g, const V3& at)
@@ -269,8 +292,8 @@ void CShellUnion::Meet(int t, int u)
                 double da = a, db = b;
                 if (ib < ia)
                     std::swap(ia, ib), std::swap(da, db);
-                const V3& pa = m_pos[size_t(ia)];
-                const V3& pb = m_pos[size_t(ib)];
+                const V3 pa = m_pos[size_t(ia)];
+                const V3 pb = m_pos[size_t(ib)];
                 const double r = da / (da - db);
                 ends[count++] = {{pa[0] + r * (pb[0] - pa[0]), pa[1] + r * (pb[1] - pa[1]), pa[2] + r * (pb[2] - pa[2])},
                                  Side(f, k), 0};
@@ -373,8 +396,8 @@ void CShellUnion::ClipSide(int owner, int k, int other)
         const int corner = on[0] == 0 && on[1] == 2 ? 0 : on[0] + 1;
         return Vertex(O[size_t(corner) % 3]);
     };
-    const V3& pa = m_pos[size_t(ia)];
-    const V3& pb = m_pos[size_t(ib)];
+    const V3 pa = m_pos[size_t(ia)];
+    const V3 pb = m_pos[size_t(ib)];
     int ends[2];
     for (int e = 0; e < 2; ++e) {
         const double r = e == 0 ? enter : exit;
@@ -393,6 +416,14 @@ void CShellUnion::ClipSide(int owner, int k, int other)
 
 void CShellUnion::MeetInPlane(int t, int u)
 {
+    for (int k = 0; k < 3; ++k) {
+        if (!FlatSide(u, k))
+            ClipSide(u, k, t);
+        if (!FlatSide(t, k))
+            ClipSide(t, k, u);
+    }
+    if (m_overlap)
+        return;
     // The area the two faces share: u clipped to t in t's frame.
     std::vector<P2> poly;
     for (int k = 0; k < 3; ++k)
@@ -418,16 +449,8 @@ void CShellUnion::MeetInPlane(int t, int u)
     double area = 0;
     for (size_t j = 0; j < poly.size(); ++j)
         area += Cross2(P2(0, 0), poly[j], poly[(j + 1) % poly.size()]);
-    if (std::fabs(area) > m_tol * m_extent) {
-        const int sigma = Dot(m_normal[size_t(t)], m_normal[size_t(u)]) > 0 ? 1 : -1;
-        m_coplanar[size_t(t)].push_back({u, sigma});
-        m_coplanar[size_t(u)].push_back({t, sigma});
+    if (std::fabs(area) > m_tol * m_extent)
         m_overlap = true;
-    }
-    for (int k = 0; k < 3; ++k) {
-        ClipSide(u, k, t);
-        ClipSide(t, k, u);
-    }
 }
 
 // Every pair of faces of different shells whose boxes meet (a sweep along x).
@@ -706,31 +729,57 @@ bool CShellUnion::Cut(int t)
 bool CShellUnion::Classify(const SPiece& piece, bool* keep) const
 {
     const int t = piece.tri;
-    const auto& first = piece.tris[0];
-    V3 p{0, 0, 0};
-    for (int v : first)
-        for (int a = 0; a < 3; ++a)
-            p[size_t(a)] += m_pos[size_t(v)][size_t(a)] / 3;
-    const P2 p2 = Project(t, p);
-    std::vector<std::pair<int, int>> covers;
-    for (const auto& [u, sigma] : m_coplanar[size_t(t)]) {
-        P2 c[3];
-        for (int k = 0; k < 3; ++k)
-            c[k] = Project(t, m_pos[size_t(m_tri[size_t(u)][size_t(k)])]);
-        const double turn = Cross2(c[0], c[1], c[2]) > 0 ? 1 : -1;
-        // Inside u, outside, or on its boundary (where no piece's inner point may lie).
-        double least = 1e300;
-        for (int k = 0; k < 3; ++k) {
-            const P2& a = c[k];
-            const P2& b = c[(k + 1) % 3];
-            least = std::min(least, turn * Cross2(a, b, p2) / std::hypot(b.x - a.x, b.y - a.y));
-        }
-        if (least < -m_tol)
+    // The faces of other shells in t's plane (as Meet takes them): p must lie inside or outside
+    // each, not on its boundary (a side between two of them, which no cut follows), so points
+    // are tried across the piece's triangles until one does.
+    std::vector<int> inPlane;
+    for (size_t f = 0; f < m_tri.size(); ++f) {
+        if (m_shell[f] == m_shell[size_t(t)])
             continue;
-        if (least <= m_tol)
-            return false;
-        covers.push_back({u, sigma});
+        bool in = true;
+        for (int k = 0; k < 3 && in; ++k)
+            in = std::fabs(Dot(m_normal[size_t(t)], Sub(m_pos[size_t(m_tri[f][size_t(k)])], m_pos[size_t(m_tri[size_t(t)][0])]))) <=
+                 m_tol;
+        if (in)
+            inPlane.push_back(int(f));
     }
+    static const double kWeights[4][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.6, 0.2, 0.2}, {0.2, 0.6, 0.2}, {0.2, 0.2, 0.6}};
+    V3 p{0, 0, 0};
+    std::vector<std::pair<int, int>> covers;
+    bool clear = false;
+    for (size_t i = 0; i < piece.tris.size() && !clear; ++i)
+        for (const auto& w : kWeights) {
+            p = {0, 0, 0};
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                    p[size_t(a)] += w[k] * m_pos[size_t(piece.tris[i][size_t(k)])][size_t(a)];
+            const P2 p2 = Project(t, p);
+            covers.clear();
+            clear = true;
+            for (int u : inPlane) {
+                P2 c[3];
+                for (int k = 0; k < 3; ++k)
+                    c[k] = Project(t, m_pos[size_t(m_tri[size_t(u)][size_t(k)])]);
+                const double turn = Cross2(c[0], c[1], c[2]) > 0 ? 1 : -1;
+                double least = 1e300;
+                for (int k = 0; k < 3; ++k) {
+                    const P2& a = c[k];
+                    const P2& b = c[(k + 1) % 3];
+                    least = std::min(least, turn * Cross2(a, b, p2) / std::hypot(b.x - a.x, b.y - a.y));
+                }
+                if (least < -m_tol)
+                    continue;
+                if (least <= m_tol) {
+                    clear = false;
+                    break;
+                }
+                covers.push_back({u, Dot(m_normal[size_t(t)], m_normal[size_t(u)]) > 0 ? 1 : -1});
+            }
+            if (clear)
+                break;
+        }
+    if (!clear)
+        return false;
     double S = 0;
     int sigmas = 1;
     for (const auto& c : covers)
@@ -797,7 +846,6 @@ bool CShellUnion::Run(const std::vector<float>& tri, std::vector<float>* out)
     const size_t n = m_tri.size();
     m_cuts.resize(n);
     m_inner.resize(n);
-    m_coplanar.resize(n);
     Pairs();
     if (m_failed || !m_overlap)
         return false;

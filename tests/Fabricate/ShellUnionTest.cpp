@@ -101,8 +101,10 @@ std::vector<std::array<double, 2>> UnionGon(double cx, double cy, double r, int 
 // outward body of the united volume, without faces of no area, every face once.
 TEST(ShellUnion, UnitesShellsSharingAPlane)
 {
-    const auto hexA = UnionGon(0, 0, 10, 6, 0.1), hexB = UnionGon(7.3, 2.9, 8, 7, 0.4);
-    const double hexArea = UnionOverlap(hexA, hexA) + UnionOverlap(hexB, hexB) - UnionOverlap(hexA, hexB);
+    auto unitedArea = [](int n, int m) {
+        const auto a = UnionGon(0, 0, 10, n, 0.1), b = UnionGon(7.3, 2.9, 8, m, 0.4);
+        return UnionOverlap(a, a) + UnionOverlap(b, b) - UnionOverlap(a, b);
+    };
     struct Case {
         const char* what;
         Soup tri;
@@ -114,7 +116,11 @@ TEST(ShellUnion, UnitesShellsSharingAPlane)
         {"a box standing inside another", UnionJoined(UnionBox(0, 0, 0, 40, 20, 20), UnionBox(10, 5, 0, 20, 15, 10)), 40 * 20 * 20},
         {"boxes side by side, walls face to face", UnionJoined(UnionBox(0, 0, 0, 10, 10, 10), UnionBox(10, -2, 0, 20, 12, 5)), 1000 + 700},
         {"boxes sharing floor and top", UnionJoined(UnionBox(0, 0, 0, 10, 10, 10), UnionBox(5, 5, 0, 15, 15, 10)), 1000 + 1000 - 250},
-        {"prisms sharing floor and top", UnionJoined(UnionPrism(0, 0, 10, 6, 0.1, 12), UnionPrism(7.3, 2.9, 8, 7, 0.4, 12)), 12 * hexArea},
+        {"prisms sharing floor and top", UnionJoined(UnionPrism(0, 0, 10, 6, 0.1, 12), UnionPrism(7.3, 2.9, 8, 7, 0.4, 12)),
+         12 * unitedArea(6, 7)},
+        // Fans of slivers: only the rims of the floors divide each other, not the fans' sides.
+        {"cylinders sharing floor and top", UnionJoined(UnionPrism(0, 0, 10, 400, 0.1, 12), UnionPrism(7.3, 2.9, 8, 300, 0.4, 12)),
+         12 * unitedArea(400, 300)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
