@@ -39,7 +39,7 @@ Soup UnionPrism(double cx, double cy, double r, int n, double phase, float h)
 {
     Soup t;
     auto corner = [&](int k, float z) {
-        const double a = phase + 2 * M_PI * k / n;
+        const double a = phase + 2 * M_PI * (k % n) / n;
         return std::vector<float>{float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), z};
     };
     const std::vector<float> bottom{float(cx), float(cy), 0}, top{float(cx), float(cy), h};
@@ -49,6 +49,30 @@ Soup UnionPrism(double cx, double cy, double r, int n, double phase, float h)
         UnionPut(&t, top.data(), a1.data(), b1.data());
         UnionPut(&t, a0.data(), b0.data(), b1.data());
         UnionPut(&t, a0.data(), b1.data(), a1.data());
+    }
+    return t;
+}
+
+// A dome (half a UV sphere of radius r about (cx, cy, 0), its floor a fan) wound outward.
+Soup UnionDome(double cx, double cy, double r, int rings, int segments)
+{
+    auto at = [&](int ring, int k) {
+        if (ring == rings)
+            return std::vector<float>{float(cx), float(cy), float(r)};
+        const double lat = M_PI / 2 * ring / rings, lon = 2 * M_PI * (k % segments) / segments;
+        return std::vector<float>{float(cx + r * std::cos(lat) * std::cos(lon)), float(cy + r * std::cos(lat) * std::sin(lon)),
+                                  float(r * std::sin(lat))};
+    };
+    Soup t;
+    const std::vector<float> centre{float(cx), float(cy), 0};
+    for (int k = 0; k < segments; ++k) {
+        UnionPut(&t, centre.data(), at(0, k + 1).data(), at(0, k).data());
+        for (int ring = 0; ring < rings; ++ring) {
+            const auto a = at(ring, k), b = at(ring, k + 1), c = at(ring + 1, k + 1), d = at(ring + 1, k);
+            UnionPut(&t, a.data(), b.data(), c.data());
+            if (ring + 1 < rings)
+                UnionPut(&t, a.data(), c.data(), d.data());
+        }
     }
     return t;
 }
@@ -88,7 +112,7 @@ std::vector<std::array<double, 2>> UnionGon(double cx, double cy, double r, int 
 {
     std::vector<std::array<double, 2>> g;
     for (int k = 0; k < n; ++k) {
-        const double a = phase + 2 * M_PI * k / n;
+        const double a = phase + 2 * M_PI * (k % n) / n;
         // As the prism's floats have them.
         g.push_back({double(float(cx + r * std::cos(a))), double(float(cy + r * std::sin(a)))});
     }
@@ -134,6 +158,21 @@ TEST(ShellUnion, UnitesShellsSharingAPlane)
         EXPECT_EQ(a.Bodies(), 1) << a.Describe();
         EXPECT_NEAR(a.volume, c.volume, 1e-4 * c.volume);
     }
+}
+
+// A curved shell crossing a block on one floor: cut along curves across many faces, the union
+// is closed and clean and holds more than either, less than both.
+TEST(ShellUnion, UnitesACurvedShellWithABlock)
+{
+    const Soup dome = UnionDome(0, 0, 10, 12, 48), block = UnionBox(4, -3, 0, 16, 5, 6);
+    const double domeVolume = solid_audit::Audit(dome).volume, blockVolume = 12 * 8 * 6;
+    Soup out;
+    ASSERT_TRUE(UniteShellsSharingPlanes(UnionJoined(dome, block), &out));
+    const solid_audit::SAudit a = solid_audit::Audit(out);
+    EXPECT_TRUE(a.Closed() && a.Clean() && a.thin == 0 && a.Outward()) << a.Describe();
+    EXPECT_EQ(a.Bodies(), 1) << a.Describe();
+    EXPECT_GT(a.volume, domeVolume + 0.25 * blockVolume);
+    EXPECT_LT(a.volume, domeVolume + 0.75 * blockVolume);
 }
 
 // Shells that share no plane, are apart, or are not closed are left to the caller as they are.
