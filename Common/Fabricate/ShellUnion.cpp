@@ -11,6 +11,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace QOR {
@@ -172,25 +173,70 @@ bool CShellUnion::FindShells()
     for (const auto& entry : sides) {
         const std::pair<int, int>& side = entry.first;
         const std::vector<int>& faces = entry.second;
-        if (faces.size() != 2)
+        if (faces.size() < 2 || faces.size() % 2 != 0)
             return false;
-        const auto& a = m_tri[size_t(faces[0])];
-        const auto& b = m_tri[size_t(faces[1])];
-        // The two faces must run the side in opposite directions.
-        auto runs = [&](const std::array<int, 3>& t) {
+        // Whether face t runs the side from its lower vertex to its higher one.
+        auto forwards = [this, side](int t) {
+            const auto& f = m_tri[size_t(t)];
             for (int k = 0; k < 3; ++k)
-                if (t[size_t(k)] == side.first && t[size_t(k + 1) % 3] == side.second)
+                if (f[size_t(k)] == side.first && f[size_t(k + 1) % 3] == side.second)
                     return true;
             return false;
         };
-        if (runs(a) == runs(b))
-            return false;
-        root[size_t(find(faces[0]))] = find(faces[1]);
-        for (int e = 0; e < 2; ++e) {
-            const auto& f = m_tri[size_t(faces[size_t(e)])];
+        // The face across the side from each: the other face, or where shells meet at the side
+        // (blocks sharing an edge) the next face round the side on the material's side.
+        std::vector<int> partner(faces.size(), -1);
+        if (faces.size() == 2) {
+            partner = {1, 0};
+        } else {
+            const V3 a = m_pos[size_t(side.first)];
+            V3 d = Sub(m_pos[size_t(side.second)], a);
+            const double dl = Len(d);
+            d = {d[0] / dl, d[1] / dl, d[2] / dl};
+            // Angle about the side, then faces lying on each other (blocks stacked face to face)
+            // ordered as if a hair apart: the one whose material lies back first.
+            std::vector<std::tuple<double, int, size_t>> round;
+            std::vector<bool> materialTurnsUp(faces.size());
+            V3 u0{0, 0, 0}, v0{0, 0, 0};
+            for (size_t i = 0; i < faces.size(); ++i) {
+                const auto& f = m_tri[size_t(faces[i])];
+                int o = f[0];
+                for (int v : f)
+                    if (v != side.first && v != side.second)
+                        o = v;
+                V3 w = Sub(m_pos[size_t(o)], a);
+                const double along = Dot(w, d);
+                w = {w[0] - along * d[0], w[1] - along * d[1], w[2] - along * d[2]};
+                const double wl = Len(w);
+                if (!(wl > 0))
+                    return false;
+                w = {w[0] / wl, w[1] / wl, w[2] / wl};
+                if (i == 0)
+                    u0 = w, v0 = Cross(d, w);
+                // The material lies behind the face: turning from it towards d x w enters it?
+                materialTurnsUp[i] = Dot(Cross(d, w), m_normal[size_t(faces[i])]) < 0;
+                round.push_back({std::atan2(Dot(w, v0), Dot(w, u0)), materialTurnsUp[i] ? 1 : 0, i});
+            }
+            std::sort(round.begin(), round.end());
+            const size_t n = round.size();
+            for (size_t r = 0; r < n; ++r) {
+                const size_t i = std::get<2>(round[r]);
+                const size_t next = std::get<2>(round[(r + (materialTurnsUp[i] ? 1 : n - 1)) % n]);
+                partner[i] = int(next);
+            }
+            for (size_t i = 0; i < faces.size(); ++i)
+                if (partner[size_t(partner[i])] != int(i))
+                    return false;
+        }
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const int t = faces[i], u = faces[size_t(partner[i])];
+            if (forwards(t) == forwards(u))
+                return false;
+            root[size_t(find(t))] = find(u);
+            const auto& f = m_tri[size_t(t)];
             for (int k = 0; k < 3; ++k)
                 if (SideOf(f[size_t(k)], f[size_t(k + 1) % 3]) == side)
-                    m_across[size_t(faces[size_t(e)])][size_t(k)] = faces[size_t(1 - e)];
+                    m_across[size_t(t)][size_t(k)] = u;
         }
     }
     std::map<int, int> number;

@@ -8,7 +8,9 @@
 namespace QOR {
 
 // The union of the shells of a triangle soup (nine floats a triangle, corners joined where their
-// floats are equal) when faces of two shells overlap in one plane; true with the united triangles
+// floats are equal; where shells share a side, its faces are paired round it by where the
+// material lies) when faces of two shells overlap in one plane, facing one way (blocks on one
+// floor) or against each other (blocks stacked face to face); true with the united triangles
 // in out. False, out untouched, when no faces of two shells overlap so, or when the union cannot
 // be made exactly closed and clean (a shell not closed, lines of crossing that cross within one
 // face, a winding that is not a whole number, a piece that rounds to no area): the caller keeps

@@ -139,6 +139,9 @@ TEST(ShellUnion, UnitesShellsSharingAPlane)
         {"crossing boxes", UnionJoined(UnionBox(0, 0, 0, 40, 20, 20), UnionBox(30, -10, 0, 50, 30, 15)), 40 * 20 * 20 + 20 * 40 * 15 - 10 * 20 * 15},
         {"a box standing inside another", UnionJoined(UnionBox(0, 0, 0, 40, 20, 20), UnionBox(10, 5, 0, 20, 15, 10)), 40 * 20 * 20},
         {"boxes side by side, walls face to face", UnionJoined(UnionBox(0, 0, 0, 10, 10, 10), UnionBox(10, -2, 0, 20, 12, 5)), 1000 + 700},
+        // Corners and sides shared: four faces on a side, paired round it by where the material lies.
+        {"boxes sharing a side on the floor", UnionJoined(UnionBox(0, 0, 0, 10, 10, 10), UnionBox(10, 0, 0, 20, 10, 5)), 1500},
+        {"a box stacked on another", UnionJoined(UnionBox(0, 0, 0, 10, 10, 10), UnionBox(0, 0, 10, 10, 10, 15)), 1500},
         {"boxes sharing floor and top", UnionJoined(UnionBox(0, 0, 0, 10, 10, 10), UnionBox(5, 5, 0, 15, 15, 10)), 1000 + 1000 - 250},
         {"prisms sharing floor and top", UnionJoined(UnionPrism(0, 0, 10, 6, 0.1, 12), UnionPrism(7.3, 2.9, 8, 7, 0.4, 12)),
          12 * unitedArea(6, 7)},
