@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace QOR {
 
@@ -292,10 +293,21 @@ float WOSpinCutHeight(const CMesh<float>& mesh, float z)
     return best;
 }
 
-// True when the mesh's faces fall into more than one group joined at their corners: the
-// cheap test before a union of its shells is looked for.
+// True when the mesh's faces fall into more than one group joined at their corners, or when a
+// side holds more than two faces (blocks sharing a side): the cheap test before a union of its
+// shells is looked for. The side records come ordered by their vertices.
 bool WOSpinSeveralPieces(const CMesh<float>& mesh)
 {
+    auto sideOf = [&mesh](size_t i) {
+        const uint32_t corner = mesh.edges[i].corner, k = corner % 3;
+        const auto& f = mesh.faces[corner / 3];
+        const uint32_t a = f.vtx[k], b = f.vtx[k == 2 ? 0 : k + 1];
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    for (size_t i = 2; i < mesh.edges.size(); ++i)
+        if (mesh.edges[i].corner / 3 < mesh.faces.size() && mesh.edges[i - 1].corner / 3 < mesh.faces.size() &&
+            mesh.edges[i - 2].corner / 3 < mesh.faces.size() && sideOf(i) == sideOf(i - 1) && sideOf(i - 1) == sideOf(i - 2))
+            return true;
     std::vector<uint32_t> root(mesh.vertices.size());
     for (uint32_t v = 0; v < root.size(); ++v)
         root[v] = v;

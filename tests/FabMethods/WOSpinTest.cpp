@@ -302,6 +302,10 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         // They are spun as their union, each copy one body without plates, joined by a cap.
         {"blocks crossing on one floor", kCrossing, 0, 2, 0, 0, 60, false, 2},
         {"blocks crossing on one floor, capped", kCrossing, 0, 2, 20, 0},
+        // Blocks side by side on one floor sharing a side: four faces on it, two walls face to face.
+        {"blocks side by side sharing a side",
+         CutFixtures::Joined(MeshFixtures::Box(0, 0, 0, 20, 20, 20), MeshFixtures::Box(20, 0, 0, 40, 20, 10)), 0, 2, 0, 0, 60,
+         false, 2},
     };
     QOR::Test::TempFolder dir("wexlo_spin_awkward");
     for (const Case& c : cases) {
