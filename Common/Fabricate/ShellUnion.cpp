@@ -91,6 +91,7 @@ private:
 
     bool Weld(const std::vector<float>& tri);
     bool FindShells();
+    bool SharePlane() const;
     void Pairs();
     void Meet(int t, int u);
     void MeetInPlane(int t, int u);
@@ -117,28 +118,36 @@ private:
 bool CShellUnion::Weld(const std::vector<float>& tri)
 {
     const size_t n = tri.size() / 9;
-    std::map<std::array<float, 3>, int> index;
-    m_tri.reserve(n);
-    float lo[3] = {tri[0], tri[1], tri[2]}, hi[3] = {tri[0], tri[1], tri[2]};
-    for (size_t t = 0; t < n; ++t) {
-        std::array<int, 3> ids{};
-        for (int k = 0; k < 3; ++k) {
-            std::array<float, 3> p{tri[9 * t + 3 * size_t(k)], tri[9 * t + 3 * size_t(k) + 1], tri[9 * t + 3 * size_t(k) + 2]};
-            for (int a = 0; a < 3; ++a) {
-                if (!std::isfinite(p[size_t(a)]))
-                    return false;
-                if (p[size_t(a)] == 0)
-                    p[size_t(a)] = 0;   // -0 is 0
-                lo[a] = std::min(lo[a], p[size_t(a)]);
-                hi[a] = std::max(hi[a], p[size_t(a)]);
-            }
-            const auto [it, fresh] = index.emplace(p, int(m_vertexFloats.size()));
-            if (fresh) {
-                m_vertexFloats.push_back(p);
-                m_pos.push_back({double(p[0]), double(p[1]), double(p[2])});
-            }
-            ids[size_t(k)] = it->second;
+    using Key = std::array<float, 3>;
+    std::vector<Key> corners(3 * n);
+    for (size_t c = 0; c < 3 * n; ++c)
+        for (size_t a = 0; a < 3; ++a) {
+            const float v = tri[3 * c + a];
+            if (!std::isfinite(v))
+                return false;
+            corners[c][a] = v == 0 ? 0.0f : v;   // -0 is 0
         }
+    std::vector<uint32_t> order(3 * n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&corners](uint32_t a, uint32_t b) { return corners[a] < corners[b]; });
+    std::vector<int> id(3 * n);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || corners[order[i]] != corners[order[i - 1]]) {
+            const Key& p = corners[order[i]];
+            m_vertexFloats.push_back(p);
+            m_pos.push_back({double(p[0]), double(p[1]), double(p[2])});
+        }
+        id[order[i]] = int(m_vertexFloats.size()) - 1;
+    }
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (size_t v = 0; v < m_vertexFloats.size(); ++v)
+        for (size_t a = 0; a < 3; ++a) {
+            lo[a] = v == 0 ? m_vertexFloats[v][a] : std::min(lo[a], m_vertexFloats[v][a]);
+            hi[a] = v == 0 ? m_vertexFloats[v][a] : std::max(hi[a], m_vertexFloats[v][a]);
+        }
+    m_tri.reserve(n);
+    for (size_t t = 0; t < n; ++t) {
+        const std::array<int, 3> ids{id[3 * t], id[3 * t + 1], id[3 * t + 2]};
         if (ids[0] == ids[1] || ids[1] == ids[2] || ids[2] == ids[0])
             return false;
         m_tri.push_back(ids);
@@ -158,10 +167,15 @@ bool CShellUnion::Weld(const std::vector<float>& tri)
 // Shells are faces joined across their sides; each must be closed: every side run once each way.
 bool CShellUnion::FindShells()
 {
-    std::map<std::pair<int, int>, std::vector<int>> sides;
+    // Every side with its face, ordered by the side's vertices.
+    std::vector<std::tuple<int, int, int>> records;
+    records.reserve(3 * m_tri.size());
     for (size_t t = 0; t < m_tri.size(); ++t)
-        for (int k = 0; k < 3; ++k)
-            sides[SideOf(m_tri[t][size_t(k)], m_tri[t][size_t(k + 1) % 3])].push_back(int(t));
+        for (int k = 0; k < 3; ++k) {
+            const auto sd = SideOf(m_tri[t][size_t(k)], m_tri[t][size_t(k + 1) % 3]);
+            records.emplace_back(sd.first, sd.second, int(t));
+        }
+    std::sort(records.begin(), records.end());
     std::vector<int> root(m_tri.size());
     std::iota(root.begin(), root.end(), 0);
     auto find = [&root](int x) {
@@ -170,9 +184,12 @@ bool CShellUnion::FindShells()
         return x;
     };
     m_across.assign(m_tri.size(), {-1, -1, -1});
-    for (const auto& entry : sides) {
-        const std::pair<int, int>& side = entry.first;
-        const std::vector<int>& faces = entry.second;
+    std::vector<int> faces;
+    for (size_t r0 = 0, r1 = 0; r0 < records.size(); r0 = r1) {
+        const std::pair<int, int> side(std::get<0>(records[r0]), std::get<1>(records[r0]));
+        faces.clear();
+        for (r1 = r0; r1 < records.size() && std::get<0>(records[r1]) == side.first && std::get<1>(records[r1]) == side.second; ++r1)
+            faces.push_back(std::get<2>(records[r1]));
         if (faces.size() < 2 || faces.size() % 2 != 0)
             return false;
         // Whether face t runs the side from its lower vertex to its higher one.
@@ -497,6 +514,47 @@ void CShellUnion::MeetInPlane(int t, int u)
         area += Cross2(P2(0, 0), poly[j], poly[(j + 1) % poly.size()]);
     if (std::fabs(area) > m_tol * m_extent)
         m_overlap = true;
+}
+
+// Whether faces of two shells lie in one plane with boxes that meet: the quick answer for shells
+// that only cross, before their faces are paired. Planes are ordered by their distance from the
+// origin along the normal turned one way (its first clear component positive).
+bool CShellUnion::SharePlane() const
+{
+    const size_t n = m_tri.size();
+    std::vector<std::pair<double, int>> planes(n);
+    std::vector<V3> normal(n);
+    for (size_t t = 0; t < n; ++t) {
+        V3 nt = m_normal[t];
+        for (int a = 0; a < 3; ++a)
+            if (std::fabs(nt[size_t(a)]) > 0.1) {
+                if (nt[size_t(a)] < 0)
+                    nt = {-nt[0], -nt[1], -nt[2]};
+                break;
+            }
+        normal[t] = nt;
+        planes[t] = {Dot(nt, m_pos[size_t(m_tri[t][0])]), int(t)};
+    }
+    std::sort(planes.begin(), planes.end());
+    auto box = [this](int t, int a, bool hi) {
+        double v = m_pos[size_t(m_tri[size_t(t)][0])][size_t(a)];
+        for (int k = 1; k < 3; ++k)
+            v = hi ? std::max(v, m_pos[size_t(m_tri[size_t(t)][size_t(k)])][size_t(a)])
+                   : std::min(v, m_pos[size_t(m_tri[size_t(t)][size_t(k)])][size_t(a)]);
+        return v;
+    };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n && planes[j].first - planes[i].first <= 2 * m_tol; ++j) {
+            const int t = planes[i].second, u = planes[j].second;
+            if (m_shell[size_t(t)] == m_shell[size_t(u)] || !(Dot(normal[size_t(t)], normal[size_t(u)]) > 1 - 1e-9))
+                continue;
+            bool meet = true;
+            for (int a = 0; a < 3 && meet; ++a)
+                meet = box(t, a, false) <= box(u, a, true) + m_tol && box(u, a, false) <= box(t, a, true) + m_tol;
+            if (meet)
+                return true;
+        }
+    return false;
 }
 
 // Every pair of faces of different shells whose boxes meet (a sweep along x).
@@ -887,7 +945,7 @@ bool CShellUnion::Check(const std::vector<float>& out) const
 
 bool CShellUnion::Run(const std::vector<float>& tri, std::vector<float>* out)
 {
-    if (tri.size() < 9 || !Weld(tri) || !FindShells())
+    if (tri.size() < 9 || !Weld(tri) || !FindShells() || !SharePlane())
         return false;
     const size_t n = m_tri.size();
     m_cuts.resize(n);
