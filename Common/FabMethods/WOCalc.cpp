@@ -2,6 +2,7 @@
 
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
+#include "Fabricate/ShellUnion.h"
 #include "Filter/MeanFilter.h"
 #include "Foundation/Binder.h"
 #include "Image/ImgAssign.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace QOR {
 
@@ -291,6 +293,39 @@ float WOSpinCutHeight(const CMesh<float>& mesh, float z)
     return best;
 }
 
+// True when the mesh's faces fall into more than one group joined at their corners, or when a
+// side holds more than two faces (blocks sharing a side): the cheap test before a union of its
+// shells is looked for. The side records come ordered by their vertices.
+bool WOSpinSeveralPieces(const CMesh<float>& mesh)
+{
+    auto sideOf = [&mesh](size_t i) {
+        const uint32_t corner = mesh.edges[i].corner, k = corner % 3;
+        const auto& f = mesh.faces[corner / 3];
+        const uint32_t a = f.vtx[k], b = f.vtx[k == 2 ? 0 : k + 1];
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    for (size_t i = 2; i < mesh.edges.size(); ++i)
+        if (mesh.edges[i].corner / 3 < mesh.faces.size() && mesh.edges[i - 1].corner / 3 < mesh.faces.size() &&
+            mesh.edges[i - 2].corner / 3 < mesh.faces.size() && sideOf(i) == sideOf(i - 1) && sideOf(i - 1) == sideOf(i - 2))
+            return true;
+    std::vector<uint32_t> root(mesh.vertices.size());
+    for (uint32_t v = 0; v < root.size(); ++v)
+        root[v] = v;
+    auto find = [&root](uint32_t x) {
+        while (root[x] != x)
+            x = root[x] = root[root[x]];
+        return x;
+    };
+    for (const auto& f : mesh.faces)
+        for (int k = 1; k < 3; ++k)
+            if (f.vtx[0] < root.size() && f.vtx[k] < root.size())
+                root[find(f.vtx[k])] = find(f.vtx[0]);
+    size_t groups = 0;
+    for (uint32_t v = 0; v < root.size(); ++v)
+        groups += root[v] == v ? 1 : 0;
+    return groups > 1;
+}
+
 }  // namespace
 
 void CalcSpin(const SWOSettings& s, SWOModel* model)
@@ -306,9 +341,22 @@ void CalcSpin(const SWOSettings& s, SWOModel* model)
     model->spinFlatShells = shells.flat;
     if (!ready.IsEmpty())
         ready.box = model->mesh.box;
-    const CMesh<float>& mesh = shells.changed ? ready : model->mesh;
-    if (mesh.IsEmpty())
+    const CMesh<float>* from = shells.changed ? &ready : &model->mesh;
+    if (from->IsEmpty())
         return;
+    // Shells overlapping face to face in a plane (blocks on one floor) would keep both faces
+    // there, joined where the bend splits them alike: they are spun as their union.
+    CMesh<float> united;
+    if (WOSpinSeveralPieces(*from)) {
+        std::vector<float> soup, joined;
+        from->GetCoord(&soup, nullptr);
+        if (UniteShellsSharingPlanes(soup, &joined) && united.SetMesh(joined.data(), int(joined.size()), nullptr)) {
+            united.box = model->mesh.box;
+            united.SetNormalOutward(from->normalOutward);
+            from = &united;
+        }
+    }
+    const CMesh<float>& mesh = *from;
     const CCube<float> box = mesh.BoundingCube();
     const float H = box.z1 - box.z0;
     const float capZ = WOSpinCutHeight(mesh, box.z1 - 0.01f * float(s.WO_SC) * H);

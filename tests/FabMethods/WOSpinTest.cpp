@@ -256,6 +256,8 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
     const std::vector<float> kNotch =
         CutFixtures::Extruded({{0, 0}, {60, 0}, {60, 30}, {33, 30}, {33, 6}, {27, 6}, {27, 30}, {0, 30}}, 40);
     const std::vector<float> kL = CutShapes::Prism({{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 50}, {0, 50}}, 0, 40);
+    const std::vector<float> kCrossing =
+        CutFixtures::Joined(MeshFixtures::Box(0, 0, 0, 40, 20, 20), MeshFixtures::Box(30, -10, 0, 50, 30, 15));
     const Case cases[] = {
         // Cut at 20 % of its height the cap and base lines fall between float steps: the cut's
         // points lie a last bit or two off its plane and must lie on it, where the plate is laid.
@@ -295,6 +297,15 @@ TEST(WOSpin, PlatesCloseAwkwardCrossSections)
         {"ball pushed into a ball", CutFixtures::Joined(MeshFixtures::Sphere(24, 12, 20),
                                                         CutFixtures::Shifted(MeshFixtures::Sphere(24, 12, 7), 1, 0, -13)),
          0, 2, 0, 2, 60, true},
+        // Two blocks crossing each other on one floor: their floors overlap there, and the bend
+        // splits both alike, which would join them into sides of four faces and faces twice.
+        // They are spun as their union, each copy one body without plates, joined by a cap.
+        {"blocks crossing on one floor", kCrossing, 0, 2, 0, 0, 60, false, 2},
+        {"blocks crossing on one floor, capped", kCrossing, 0, 2, 20, 0},
+        // Blocks side by side on one floor sharing a side: four faces on it, two walls face to face.
+        {"blocks side by side sharing a side",
+         CutFixtures::Joined(MeshFixtures::Box(0, 0, 0, 20, 20, 20), MeshFixtures::Box(20, 0, 0, 40, 20, 10)), 0, 2, 0, 0, 60,
+         false, 2},
     };
     QOR::Test::TempFolder dir("wexlo_spin_awkward");
     for (const Case& c : cases) {

@@ -70,6 +70,26 @@ EBody FabSweepBody(const std::string& file, const SWOSettings& s, const SWOModel
     return file.find("Dowel") != std::string::npos || spinApart || springs || wires ? EBody::Several : EBody::One;
 }
 
+// True when a body of the model meets neither the cap's cut nor the base's (an island in a
+// sealed hollow, a block above the base line): no plate joins it to the rest.
+bool FabSweepLooseBody(const SWOSettings& s, const solid_audit::SAudit& model)
+{
+    if (model.shellBoxes.empty())
+        return false;
+    float z0 = model.shellBoxes[0][2], z1 = model.shellBoxes[0][5];
+    for (const auto& b : model.shellBoxes)
+        z0 = std::min(z0, b[2]), z1 = std::max(z1, b[5]);
+    const double H = double(z1) - double(z0);
+    const double cap = z1 - 0.01 * s.WO_SC * H, base = z0 + 0.01 * s.WO_SB * H;
+    for (size_t k = 0; k < model.shellBoxes.size(); ++k) {
+        const auto& b = model.shellBoxes[k];
+        const bool capped = s.WO_SC > 0 && b[5] >= cap, based = s.WO_SB > 0 && b[2] <= base;
+        if (model.shellVolumes[k] > 0 && !capped && !based)
+            return true;
+    }
+    return false;
+}
+
 // The faults known to be open: delete a line once its mend merges.
 using solids::ETable;
 const std::vector<solids::SKnownFault> kFabKnown = {};
@@ -81,12 +101,7 @@ const std::vector<solids::SKnownFault> kFabSectionKnown = {};
 const std::vector<solids::SKnownFault> kFabCadKnown = {};
 
 // The faults known to be open on the shapes of real meshes.
-const std::vector<solids::SKnownFault> kFabRealKnown = {
-    // Shells that cross each other and share their bottom plane keep both faces where they
-    // overlap; without plates joining the copies the file holds those faces twice (the export
-    // names the part as not closed).
-    {"spin no cap or base", "crossing shells", "faces of two shells that overlap in one plane", ETable::Large},
-};
+const std::vector<solids::SKnownFault> kFabRealKnown = {};
 
 // The table of every method's cases.
 const std::vector<SFabSweepCase>& FabSweepCases()
@@ -270,10 +285,13 @@ void FabSweepCase(solids::CSweepTally* tally, const SFabSweepCase& c, const SWOS
             faults.insert(faults.end(), sheet.begin(), sheet.end());
         }
     }
-    // A shell of the model that no plate joins to the rest (a hammer's head above the base line)
-    // stays a body of its own in each spin copy; a wave writes the model's shells as they are.
-    const bool shells = (s.WO_METHOD == WO_Wave || (spinsClosed && s.WO_METHOD == WO_Spin)) &&
-                        solid_audit::Audit(tri).Bodies() > 1;
+    // A shell of the model that no plate joins to the rest (a hammer's head above the base line,
+    // an island in a sealed hollow) stays a body of its own in each spin copy; a wave writes the
+    // model's shells as they are.
+    const bool spinOrWave = s.WO_METHOD == WO_Wave || s.WO_METHOD == WO_Spin;
+    const solid_audit::SAudit input = spinOrWave ? solid_audit::Audit(tri) : solid_audit::SAudit();
+    const bool shells = (s.WO_METHOD == WO_Wave || (s.WO_METHOD == WO_Spin && (spinsClosed || FabSweepLooseBody(s, input)))) &&
+                        input.Bodies() > 1;
     auto body = [&s, &model, &pieces, shells](const std::string& file) {
         const std::string stem = fs::path(file).stem().string();
         return shells || std::find(pieces.begin(), pieces.end(), stem) != pieces.end() ? EBody::Several
