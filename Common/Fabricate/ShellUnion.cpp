@@ -110,6 +110,19 @@ private:
     SPlace Face(int t) const { return {2, t, -1}; }
     // The 2D frame of face t's plane in which its corners turn counter-clockwise.
     P2 Project(int t, const V3& p) const;
+    // Face t as its cuts divide it: its boundary (counter-clockwise in its frame), its points in
+    // that frame, the cuts inside it, and the outlines and holes they trace.
+    struct SFaceCut {
+        std::vector<int> rim;
+        std::set<int> onRim;
+        std::map<int, P2> at;
+        std::vector<std::pair<int, int>> inside;
+        std::vector<std::vector<int>> outers, holes;
+    };
+    bool FaceRim(int t, SFaceCut* f) const;
+    bool InnerCuts(int t, SFaceCut* f);
+    bool TraceFaces(SFaceCut* f) const;
+    bool AddPieces(int t, SFaceCut* f);
     bool Cut(int t);
     bool Classify(const SPiece& piece, bool* keep) const;
     bool Check(const std::vector<float>& out) const;
@@ -606,11 +619,12 @@ void CShellUnion::Pairs()
     }
 }
 
-// The pieces of face t as its cuts divide it.
-bool CShellUnion::Cut(int t)
+// Face t's boundary counter-clockwise in its frame, with the points the cuts left on its sides,
+// and every point of the face in that frame.
+bool CShellUnion::FaceRim(int t, SFaceCut* f) const
 {
     const auto& T = m_tri[size_t(t)];
-    std::vector<int> rim;   // the boundary, counter-clockwise in t's frame
+    std::vector<int>& rim = f->rim;
     for (int k = 0; k < 3; ++k) {
         const int a = T[size_t(k)], b = T[size_t(k + 1) % 3];
         rim.push_back(a);
@@ -629,17 +643,30 @@ bool CShellUnion::Cut(int t)
         for (const auto& e : along)
             rim.push_back(e.second);
     }
-    std::set<int> onRim(rim.begin(), rim.end());
-    if (onRim.size() != rim.size())
+    f->onRim = std::set<int>(rim.begin(), rim.end());
+    if (f->onRim.size() != rim.size())
         return false;
     std::set<int> all(rim.begin(), rim.end());
     for (int p : m_inner[size_t(t)])
         all.insert(p);
     for (const auto& s : m_cuts[size_t(t)])
         all.insert(s.first), all.insert(s.second);
-    std::map<int, P2> at;
     for (int p : all)
-        at[p] = Project(t, m_pos[size_t(p)]);
+        f->at[p] = Project(t, m_pos[size_t(p)]);
+    return true;
+}
+
+// The cuts inside face t, split at every point on them; false where they disagree with its sides
+// or cross each other.
+bool CShellUnion::InnerCuts(int t, SFaceCut* f)
+{
+    const auto& T = m_tri[size_t(t)];
+    const std::vector<int>& rim = f->rim;
+    const std::set<int>& onRim = f->onRim;
+    std::map<int, P2>& at = f->at;
+    std::set<int> all;
+    for (const auto& [p, q] : at)
+        all.insert(p);
     std::set<std::pair<int, int>> rimSides;
     for (size_t k = 0; k < rim.size(); ++k)
         rimSides.insert(SideOf(rim[k], rim[(k + 1) % rim.size()]));
@@ -663,7 +690,7 @@ bool CShellUnion::Cut(int t)
         for (size_t k = 0; k + 1 < along.size(); ++k)
             cuts.insert(SideOf(along[k].second, along[k + 1].second));
     }
-    std::vector<std::pair<int, int>> inside;
+    std::vector<std::pair<int, int>>& inside = f->inside;
     for (const auto& c : cuts) {
         m_blocked.insert(c);
         if (rimSides.count(c))
@@ -707,6 +734,18 @@ bool CShellUnion::Cut(int t)
             }
         }
     }
+    return true;
+}
+
+// The faces of the division of face t: its boundary and cuts traced into counter-clockwise
+// outlines and clockwise holes.
+bool CShellUnion::TraceFaces(SFaceCut* f) const
+{
+    const std::vector<int>& rim = f->rim;
+    const std::vector<std::pair<int, int>>& inside = f->inside;
+    std::map<int, P2>& at = f->at;
+    std::vector<std::vector<int>>& outers = f->outers;
+    std::vector<std::vector<int>>& holes = f->holes;
     // The faces of the division, traced keeping each on the left: the boundary runs one way, the
     // cuts both ways.
     std::vector<std::pair<int, int>> halves;
@@ -722,7 +761,6 @@ bool CShellUnion::Cut(int t)
     for (auto& [p, list] : leaving)
         std::sort(list.begin(), list.end());
     std::vector<char> used(halves.size(), 0);
-    std::vector<std::vector<int>> outers, holes;
     for (size_t h0 = 0; h0 < halves.size(); ++h0) {
         if (used[h0])
             continue;
@@ -752,6 +790,15 @@ bool CShellUnion::Cut(int t)
         // Area2 is negative for counter-clockwise turning.
         (area < 0 ? outers : holes).push_back(cycle);
     }
+    return true;
+}
+
+// Each outline of face t's division with its holes, triangulated into a piece.
+bool CShellUnion::AddPieces(int t, SFaceCut* f)
+{
+    std::map<int, P2>& at = f->at;
+    const std::vector<std::vector<int>>& outers = f->outers;
+    const std::vector<std::vector<int>>& holes = f->holes;
     std::vector<std::vector<std::vector<int>>> faceHoles(outers.size());
     for (const auto& hole : holes) {
         int best = -1;
@@ -824,6 +871,13 @@ bool CShellUnion::Cut(int t)
         m_pieces.push_back(std::move(piece));
     }
     return true;
+}
+
+// The pieces of face t as its cuts divide it.
+bool CShellUnion::Cut(int t)
+{
+    SFaceCut f;
+    return FaceRim(t, &f) && InnerCuts(t, &f) && TraceFaces(&f) && AddPieces(t, &f);
 }
 
 // Whether the piece is kept: material behind it and none in front, counted by the winding

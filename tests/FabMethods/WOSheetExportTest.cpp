@@ -608,8 +608,9 @@ TEST_F(WOSheetExportTest, PlateExportStepsEveryStageAndStopsWhereCancelled)
         ASSERT_FALSE(calls.empty());
         for (size_t k = 0; k < calls.size(); ++k) {
             EXPECT_EQ(calls[k].second, total);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_GE(calls[k].first, calls[k - 1].first);
+            }
         }
         EXPECT_EQ(files(folder.path / "Boxes_STL"), c.stl);
         const bool cancelled = c.cancelAt <= total;
@@ -618,8 +619,9 @@ TEST_F(WOSheetExportTest, PlateExportStepsEveryStageAndStopsWhereCancelled)
         EXPECT_EQ(std::count(result.notes.begin(), result.notes.end(),
                              std::string("The export was cancelled: the files written so far are kept.")),
                   cancelled ? 1 : 0);
-        if (!cancelled)
+        if (!cancelled) {
             EXPECT_GE(calls.back().first, 3 * count);   // the drawings were shown
+        }
     }
 }
 

@@ -523,8 +523,9 @@ TEST(MeshStack, ShellsInsideShellsFillByTheirWinding)
                 EXPECT_NEAR(std::fabs(Area2(part.ORim().data(), int(part.ORim().size()))) / 2, 900, 1e-3);
                 const bool through = o.heights[i] > 8 && o.heights[i] < 22;
                 ASSERT_EQ(part.CountIRim(), c.cavity && through ? 1 : 0);
-                if (part.CountIRim() == 1)
+                if (part.CountIRim() == 1) {
                     EXPECT_NEAR(std::fabs(Area2(part.IRim(0).data(), int(part.IRim(0).size()))) / 2, 196, 1e-3);
+                }
             }
         }
 }

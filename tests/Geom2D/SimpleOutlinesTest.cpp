@@ -320,9 +320,11 @@ TEST(UniteRims, RimsAlongEachOtherBoundTheirUnion)
                 const CPt2D<float>& p = rims[a][k];
                 const CPt2D<float>& q = rims[a][(k + 1) % rims[a].size()];
                 const CPt2D<float> m((p.x + q.x) / 2, (p.y + q.y) / 2);
-                for (size_t b = 0; b < rims.size(); ++b)
-                    if (b != a)
+                for (size_t b = 0; b < rims.size(); ++b) {
+                    if (b != a) {
                         EXPECT_LT(PointInPolygon(m, rims[b].data(), int(rims[b].size())), 2) << a << " " << k;
+                    }
+                }
             }
     }
 }
