@@ -122,8 +122,10 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
     for (CRing2D<float>& p : *parts)
         WOScaleRing(&p, f);
     // The sheet parts are nested and drawn as a laser cuts them; a part that falls apart into
-    // several regions is nested whole and drawn as its regions, one of no material left (its
-    // slots take all of it, its solid is not written either) keeps only its label.
+    // several regions keeps its outline's frame and takes on the sheet the room of the regions
+    // drawn (where its outline crosses itself they fill what the outline's rule leaves empty),
+    // one of no material left (its slots take all of it, its solid is not written either) keeps
+    // only its label.
     std::vector<std::vector<CRing2D<float>>> cut(s.WO_METHOD == WO_Contour ? 0 : size_t(n));
     for (size_t i = 0; i < cut.size(); ++i) {
         cut[i] = WOCutRegions((*parts)[i]);
@@ -148,7 +150,7 @@ void WONestAndWrite(const SWOSettings& s, SWOModel* model, const std::wstring& f
     // Parts fill the room of the last few sheets: a part's placement takes no longer once
     // thousands of sheets are full.
     nester.SetOpenBins(kWOOpenSheets);
-    nester.SetPackingInfo(sequence, W, H, 8, 0, 0, parts->data(), n, nullptr);
+    nester.SetPackingInfo(sequence, W, H, 8, 0, 0, parts->data(), n, nullptr, cut.empty() ? nullptr : cut.data());
     bool aborted = false;
     for (int done = 0; done < n; done += step) {
         if (!nesting.Update(done / step, maximum)) {

@@ -153,7 +153,7 @@ std::vector<CPt2D<T>> PackRingPoints(const CRing2D<T>& ring)
 template <class T>
 void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeight, int testAngles,
                                 double toPlate, double toPart, const CRing2D<T>* rs, int n,
-                                const std::vector<SReBin>* remnants)
+                                const std::vector<SReBin>* remnants, const std::vector<CRing2D<T>>* regions)
 {
     if (std::isnan(toPlate) || std::isnan(toPart)) {
         ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
@@ -174,11 +174,15 @@ void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeig
             ReportError("CPackPy::SetPackingInfo", "Empty item detected.");
             return;
         }
-    for (int i = 0; rs && i < n; ++i)
-        if (!FiniteRing(rs[i])) {
+    for (int i = 0; rs && i < n; ++i) {
+        bool finite = FiniteRing(rs[i]);
+        for (size_t k = 0; regions && k < regions[i].size(); ++k)
+            finite = finite && FiniteRing(regions[i][k]) && !regions[i][k].ORim().empty();
+        if (!finite) {
             ReportError("CPackPy::SetPackingInfo", "Invalid input parameters.");
             return;
         }
+    }
     sequence = seq;
     testAngleCount = testAngles;
     partToPlate = d;
@@ -192,6 +196,7 @@ void CPackPy<T>::SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeig
     nextPart = 0;
     totalArea = 0;
     rings = rs;
+    drawnRegions = regions;
     ringCount = n;
     parts.clear();
     spaces.clear();
@@ -227,7 +232,7 @@ void CPackPy<T>::PrepareSequence(const std::vector<SReBin>* remnants)
         const int L = ClampedCells(box.width + 1.5), S = ClampedCells(box.height + 1.5);
         SPyP& p = parts[size_t(i)];
         p.Set(i, L, S, angle);
-        const double area = ring.Area();
+        const double area = PartArea(i);
         totalArea += area;
         p.area = ClampedCells(area + 0.5);
         p.boxProduct = area * box.width * box.height;
@@ -433,13 +438,31 @@ void CPackPy<T>::RasterItem(const CRing2D<T>& ring, double angle, SPyP* part)
         part->area = 0;
         return;
     }
-    turned.Offset(T(g) - box.left, T(g) - box.top);
     const int nw = ClampedCells(double(ew) + 2) + 2 * g, nh = ClampedCells(double(eh) + 2) + 2 * g;
     const CRect<int> roi(0, 0, nw, nh);
     scratch.raster.assign(size_t(nw) * size_t(nh), 0);
-    ImgMaskRing<char, T>(scratch.raster.data(), nw, nh, roi, turned);
-    PackMarkCrossedCells(scratch.raster.data(), nw, nh, turned);
-    PackFillEnclosedCells(scratch.raster.data(), nw, nh, turned);
+    auto rasterRing = [&](const CRing2D<T>& rim, char* raster) {
+        ImgMaskRing<char, T>(raster, nw, nh, roi, rim);
+        PackMarkCrossedCells(raster, nw, nh, rim);
+        PackFillEnclosedCells(raster, nw, nh, rim);
+    };
+    int count = 0;
+    const CRing2D<T>* drawn = DrawnRegions(part->index, &count);
+    if (!drawn) {
+        turned.Offset(T(g) - box.left, T(g) - box.top);
+        rasterRing(turned, scratch.raster.data());
+    }
+    // What is drawn takes the cells: the regions, turned and moved as the ring is, each masked
+    // on its own (the mask clears its raster) and gathered.
+    for (int k = 0; drawn && k < count; ++k) {
+        CRing2D<T> region = drawn[k];
+        region.Rotate(angle - part->boxAngle, CPt2D<T>(0, 0));
+        region.Offset(T(g) - box.left, T(g) - box.top);
+        scratch.dilation.assign(scratch.raster.size(), 0);
+        rasterRing(region, scratch.dilation.data());
+        for (size_t i = 0; i < scratch.raster.size(); ++i)
+            scratch.raster[i] = std::max(scratch.raster[i], scratch.dilation[i]);
+    }
     if (g >= 1) {
         scratch.dilation.resize(scratch.raster.size());
         ImgDilation<char>(scratch.raster.data(), nw, nh, roi, scratch.dilation.data(), nw, nh, roi, char(2),
@@ -449,6 +472,29 @@ void CPackPy<T>::RasterItem(const CRing2D<T>& ring, double angle, SPyP* part)
                           std::sqrt(2.0));
     }
     part->CalcSegm(scratch.raster.data(), nw, nh);
+}
+
+template <class T>
+const CRing2D<T>* CPackPy<T>::DrawnRegions(int index, int* count) const
+{
+    *count = 0;
+    if (!drawnRegions || index < 0 || index >= ringCount || drawnRegions[index].empty())
+        return nullptr;
+    *count = int(drawnRegions[index].size());
+    return drawnRegions[index].data();
+}
+
+template <class T>
+double CPackPy<T>::PartArea(int index) const
+{
+    int count = 0;
+    const CRing2D<T>* drawn = DrawnRegions(index, &count);
+    if (!drawn)
+        return rings[index].Area();
+    double area = 0;
+    for (int k = 0; k < count; ++k)
+        area += drawn[k].Area();
+    return area;
 }
 
 template <class T>
@@ -731,7 +777,7 @@ void CPackPy<T>::CalcUsage()
     }
     for (const SPyP& p : parts)
         if (p.bin >= 0 && p.bin < binCount)
-            binUsages[size_t(p.bin)] += rings[p.index].Area();
+            binUsages[size_t(p.bin)] += PartArea(p.index);
     for (int b = 0; b < binCount; ++b)
         if (binAreas[size_t(b)] > 0)
             binUsages[size_t(b)] /= double(binAreas[size_t(b)]);
@@ -752,7 +798,7 @@ double CPackPy<T>::GetUsage(std::vector<int>* counts, std::vector<double>* usage
             continue;
         if (counts)
             ++(*counts)[size_t(p.bin)];
-        placed += rings[p.index].Area();
+        placed += PartArea(p.index);
     }
     const int extra = 2 * (margin - halfGap);
     return placed / (double(workW + extra) * double(workH + extra) * binCount);
@@ -914,6 +960,7 @@ void CPackPy<T>::Swap(CPackPy& o)
     std::swap(nextPart, o.nextPart);
     std::swap(totalArea, o.totalArea);
     std::swap(rings, o.rings);
+    std::swap(drawnRegions, o.drawnRegions);
     std::swap(ringCount, o.ringCount);
     parts.swap(o.parts);
     spaces.swap(o.spaces);

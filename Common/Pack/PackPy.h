@@ -125,8 +125,13 @@ public:
     // Configures and prepares a job. rings is borrowed, not copied: the caller's array must stay
     // alive and unchanged until the last Pack or result call (CalcUsage, GetUsage,
     // GetRemnantBin read it again). Refused input is reported and changes nothing.
+    // regions (may be null, borrowed like rings) holds per part the regions that will be drawn
+    // in its place, when that is not its ring (an outline that crosses itself, cut apart): the
+    // part then takes the cells of those regions, in the frame of its ring, whose box holds them.
+    // An empty list keeps the ring.
     void SetPackingInfo(EPackSequence seq, int plateWidth, int plateHeight, int testAngles, double partToPlate,
-                        double partToPart, const CRing2D<T>* rings, int n, const std::vector<SReBin>* remnants);
+                        double partToPart, const CRing2D<T>* rings, int n, const std::vector<SReBin>* remnants,
+                        const std::vector<CRing2D<T>>* regions = nullptr);
     // Later parts take the free room of the last k bins only (0, the default: of every bin;
     // ePackInputClose keeps one): the work of placing a part then stays bounded however many bins
     // are full. A setting of the packer, kept by SetPackingInfo.
@@ -197,6 +202,9 @@ private:
     SpaceIt FirstSpaceHolding(const SPyP& part, SpaceIt from, SpaceIt best) const;
     void RemoveSpace(int slot);
     void RemoveSpacesOf(const std::function<bool(int bin)>& closed);
+    // The regions drawn in a part's place (null: its ring is).
+    const CRing2D<T>* DrawnRegions(int index, int* count) const;
+    double PartArea(int index) const;
 
     // Scratch rasters: not copied with the packer.
     struct SScratch {
@@ -222,6 +230,7 @@ private:
     int nextPart = 0;
     double totalArea = 0;
     const CRing2D<T>* rings = nullptr;
+    const std::vector<CRing2D<T>>* drawnRegions = nullptr;
     int ringCount = 0;
     std::vector<SPyP> parts;
     // Free regions by slot (a slot of area -1 is free) and their order; every placement changes

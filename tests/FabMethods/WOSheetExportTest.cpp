@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -656,5 +657,90 @@ TEST(WOSheetExport, CutRegionsLeaveOutSlitsBesideTheBody)
             largest = std::max(largest, r.Area());
         EXPECT_GE(largest, c.lo);
         EXPECT_LE(largest, c.hi);
+    }
+}
+
+// A part whose outline crosses itself falls into several regions when cut; the nester takes the
+// cells of the regions drawn, so that small parts set beside it never lie on their material
+// (under the even-odd rule of its outline the middle of a star, wound twice, is empty room).
+TEST_F(WOSheetExportTest, PartsCutIntoRegionsTakeTheRoomTheirRegionsFill)
+{
+    // A square lobe pinched at (10, 5) to a five-pointed star drawn in one stroke about (30, 5).
+    auto starLobes = [](double R) {
+        std::vector<CPt2D<float>> rim = {{0, 0}, {10, 0}};
+        for (int k = 0; k < 5; ++k) {
+            const double a = M_PI + k * 4 * M_PI / 5;
+            rim.emplace_back(float(10 + R + R * std::cos(a)), float(5 + R * std::sin(a)));
+        }
+        rim.emplace_back(10.f, 5.f);
+        rim.emplace_back(10.f, 10.f);
+        rim.emplace_back(0.f, 10.f);
+        return CRing2D<float>(rim);
+    };
+    struct Case {
+        const char* name;
+        int method;
+        double R;
+    };
+    const Case cases[] = {{"stack, star 20", WO_Stack, 20}, {"stack, star 30", WO_Stack, 30}, {"hash, star 20", WO_Hash, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRing2D<float> star = starLobes(c.R);
+        ASSERT_GT(WOCutRegions(star).size(), 1u);
+        SWOModel model;
+        SWOSettings s;
+        s.WO_METHOD = c.method;
+        s.WO_SHEET_W = 120;
+        s.WO_SHEET_H = 80;
+        std::vector<CRing2D<float>> parts = {star};
+        for (int i = 0; i < 12; ++i)
+            parts.emplace_back(std::vector<CPt2D<float>>{{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        if (c.method == WO_Hash) {
+            model.m_sheetParts = parts;
+            model.m_xSheetParts.clear();
+        }
+        QOR::Test::TempFolder folder("wexlo-wo-regions");
+        SWOExportResult result;
+        std::vector<CPt2D<double>> labelPos;
+        if (c.method == WO_Hash)
+            SaveSheet_XZ(s, &model, folder.path.wstring(), "R", &parts, &labelPos, SWOProgress(), &result);
+        else
+            SaveSheet_Z(s, &model, folder.path.wstring(), "R", &parts, &labelPos, SWOProgress(), &result);
+        EXPECT_TRUE(result.oversize.empty());
+        int groups = 0;
+        for (const auto& e : fs::directory_iterator(folder.path / "R_Cut_SHP")) {
+            if (e.path().filename() == "AllInOne.shp")
+                continue;
+            CDispMgr mgr;
+            ASSERT_TRUE(OpenSHP(e.path().wstring().c_str(), &mgr));
+            // Every group's drawn regions, each an outline and its holes.
+            std::vector<std::vector<solid_audit::SPart2D>> drawn;
+            for (int i = 0; i < mgr.GetCount(); ++i) {
+                const CGroupDisp* g = dynamic_cast<const CGroupDisp*>(mgr.GetPtr(i));
+                ASSERT_NE(g, nullptr);
+                drawn.emplace_back();
+                for (const CShape* m : g->Members()) {
+                    const CRingDisp* ring = dynamic_cast<const CRingDisp*>(m);
+                    if (!ring || m->GetLayer() != 1)
+                        continue;
+                    solid_audit::SPart2D region(1);
+                    for (const CPt2D<double>& q : ring->GetRing().ORim())
+                        region[0].push_back({q.x, q.y});
+                    for (int h = 0; h < ring->GetRing().CountIRim(); ++h) {
+                        region.emplace_back();
+                        for (const CPt2D<double>& q : ring->GetRing().IRim(h))
+                            region.back().push_back({q.x, q.y});
+                    }
+                    drawn.back().push_back(region);
+                }
+            }
+            groups += int(drawn.size());
+            for (size_t a = 0; a < drawn.size(); ++a)
+                for (size_t b = a + 1; b < drawn.size(); ++b)
+                    for (const solid_audit::SPart2D& ra : drawn[a])
+                        for (const solid_audit::SPart2D& rb : drawn[b])
+                            EXPECT_LT(solid_audit::SharedArea(ra, rb), 1e-3) << e.path().filename() << " parts " << a << " " << b;
+        }
+        EXPECT_EQ(groups, 13);
     }
 }
