@@ -484,17 +484,6 @@ TEST(MeshStack, SlicesOfOverlappingShellsAreTheirUnion)
 // along every axis (the map along y shows the plane from behind).
 TEST(MeshStack, ShellsInsideShellsFillByTheirWinding)
 {
-    auto inward = [](std::vector<float> t) {
-        for (size_t k = 0; k < t.size(); k += 9)
-            std::swap_ranges(t.begin() + std::ptrdiff_t(k + 3), t.begin() + std::ptrdiff_t(k + 6),
-                             t.begin() + std::ptrdiff_t(k + 6));
-        return t;
-    };
-    auto twice = [](std::vector<float> t) {
-        const std::vector<float> copy = t;
-        t.insert(t.end(), copy.begin(), copy.end());
-        return t;
-    };
     const std::vector<float> outer = MeshFixtures::Box(0, 0, 0, 30, 30, 30);
     struct Case {
         const char* name;
@@ -504,8 +493,9 @@ TEST(MeshStack, ShellsInsideShellsFillByTheirWinding)
     const Case cases[] = {
         {"outward inside", outer, MeshFixtures::Box(8, 8, 8, 22, 22, 22), false},
         {"outward along two faces", outer, MeshFixtures::Box(8, 0, 8, 22, 30, 22), false},
-        {"faces twice, along two faces", twice(outer), twice(MeshFixtures::Box(8, 0, 8, 22, 30, 22)), false},
-        {"cavity", outer, inward(MeshFixtures::Box(8, 8, 8, 22, 22, 22)), true},
+        {"faces twice, along two faces", MeshFixtures::Twice(outer),
+         MeshFixtures::Twice(MeshFixtures::Box(8, 0, 8, 22, 30, 22)), false},
+        {"cavity", outer, MeshFixtures::Reversed(MeshFixtures::Box(8, 8, 8, 22, 22, 22)), true},
     };
     for (const Case& c : cases)
         for (int axis = 0; axis < 3; ++axis) {

@@ -339,17 +339,6 @@ TEST(SlotGrid, SectionsOfNoWidthMakeNoPart)
 // takes material away, as holes in the layers.
 TEST(SlotGrid, ShellsInsideShellsFillByTheirWinding)
 {
-    auto inward = [](std::vector<float> t) {
-        for (size_t k = 0; k < t.size(); k += 9)
-            std::swap_ranges(t.begin() + std::ptrdiff_t(k + 3), t.begin() + std::ptrdiff_t(k + 6),
-                             t.begin() + std::ptrdiff_t(k + 6));
-        return t;
-    };
-    auto twice = [](std::vector<float> t) {
-        const std::vector<float> copy = t;
-        t.insert(t.end(), copy.begin(), copy.end());
-        return t;
-    };
     auto material = [](const std::vector<CRing2D<float>>& parts) {
         double area = 0;
         for (const CRing2D<float>& part : parts) {
@@ -368,8 +357,9 @@ TEST(SlotGrid, ShellsInsideShellsFillByTheirWinding)
     const Case cases[] = {
         {"outward inside", outer, MeshFixtures::Box(10, 10, 10, 50, 20, 30), false},
         {"outward along two faces", outer, MeshFixtures::Box(10, 0, 10, 50, 30, 30), false},
-        {"faces twice, along two faces", twice(outer), twice(MeshFixtures::Box(10, 0, 10, 50, 30, 30)), false},
-        {"cavity", outer, inward(MeshFixtures::Box(5, 10, 5, 55, 20, 35)), true},
+        {"faces twice, along two faces", MeshFixtures::Twice(outer),
+         MeshFixtures::Twice(MeshFixtures::Box(10, 0, 10, 50, 30, 30)), false},
+        {"cavity", outer, MeshFixtures::Reversed(MeshFixtures::Box(5, 10, 5, 55, 20, 35)), true},
     };
     for (const Case& c : cases)
         for (double tilt : {0.0, 0.3}) {

@@ -126,6 +126,14 @@ inline std::vector<float> Reversed(std::vector<float> t)
     return t;
 }
 
+// Every face twice, as game models hold their plates.
+inline std::vector<float> Twice(std::vector<float> t)
+{
+    const std::vector<float> copy = t;
+    t.insert(t.end(), copy.begin(), copy.end());
+    return t;
+}
+
 // A box and a fin beside it of one triangle drawn on both sides, a shell of no volume as Repair
 // closes a loose sheet: the box alone, the fin alone and the two together.
 struct SBoxAndFin {
