@@ -110,13 +110,21 @@ void ExpectValidLayout(const CPackPy<T>& p, const std::vector<CRing2D<T>>& rings
             add(r.IRim(h));
         return part;
     };
+    // Parts whose boxes do not overlap share nothing.
+    std::vector<CRing2D<T>> placed;
+    std::vector<CRect<T>> boxes;
+    for (size_t k = 0; k < binOf.size(); ++k) {
+        placed.push_back(binOf[k].y < 0 ? CRing2D<T>() : PlacedRing(rings[size_t(binOf[k].x)], angles[k], pos[k]));
+        boxes.push_back(binOf[k].y < 0 ? CRect<T>() : placed.back().BoundingRect());
+    }
     for (size_t a = 0; a < binOf.size(); ++a)
         for (size_t b = a + 1; b < binOf.size(); ++b) {
             if (binOf[a].y < 0 || binOf[a].y != binOf[b].y)
                 continue;
-            const double shared =
-                solid_audit::SharedArea(rims(PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a])),
-                                        rims(PlacedRing(rings[size_t(binOf[b].x)], angles[b], pos[b])));
+            if (boxes[a].right < boxes[b].left || boxes[b].right < boxes[a].left || boxes[a].bottom < boxes[b].top ||
+                boxes[b].bottom < boxes[a].top)
+                continue;
+            const double shared = solid_audit::SharedArea(rims(placed[a]), rims(placed[b]));
             EXPECT_LT(shared, 1e-4) << "parts " << binOf[a].x << " and " << binOf[b].x;
         }
 }
@@ -765,14 +773,26 @@ TEST(PackPy, ManySmallPartsInFragmentedPlatesStayApart)
         const int bins = layout(&binOf, &pos, &angles);
         ASSERT_EQ(binOf.size(), rings.size());
         EXPECT_GE(bins, 2);
+        // The least gap between parts of a plate whose boxes come within the clearance (or a cell)
+        // of each other: the others are farther apart than that anyway.
         double gap = HUGE_VAL;
+        std::vector<CRing2D<float>> placed;
+        std::vector<CRect<float>> boxes;
         for (size_t a = 0; a < binOf.size(); ++a) {
             ASSERT_GE(binOf[a].y, 0) << "part " << binOf[a].x << " not placed";
-            const CRing2D<float> pa = PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a]);
-            for (size_t b = a + 1; b < binOf.size(); ++b)
-                if (binOf[b].y == binOf[a].y)
-                    gap = std::min(gap, RimGap(pa, PlacedRing(rings[size_t(binOf[b].x)], angles[b], pos[b])));
+            placed.push_back(PlacedRing(rings[size_t(binOf[a].x)], angles[a], pos[a]));
+            boxes.push_back(placed.back().BoundingRect());
         }
+        const float reach = float(clearance) + 1;
+        for (size_t a = 0; a < binOf.size(); ++a)
+            for (size_t b = a + 1; b < binOf.size(); ++b) {
+                const CRect<float>& p = boxes[a];
+                const CRect<float>& q = boxes[b];
+                if (binOf[b].y != binOf[a].y || p.right + reach < q.left || q.right + reach < p.left ||
+                    p.bottom + reach < q.top || q.bottom + reach < p.top)
+                    continue;
+                gap = std::min(gap, RimGap(placed[a], placed[b]));
+            }
         EXPECT_GE(gap, clearance - 1e-4);
         EXPECT_EQ(layout(&binOf2, &pos2, &angles2), bins);
         EXPECT_EQ(binOf2, binOf);
