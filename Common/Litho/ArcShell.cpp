@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "Display/FltImg.h"
-#include "Filter/Resize.h"
 #include "Geom2D/Pt2D.h"
-#include "Image/ImgStatistics.h"
 #include "Litho/ArcBase.h"
 #include "Litho/CurvedFrame.h"
 #include "Litho/Flat.h"
-#include "Litho/FlatShell.h"
 #include "Litho/Hanger.h"
 #include "Litho/Support.h"
 
@@ -30,8 +28,6 @@ int ArcGridCount(double length, double pitch)
         return 0;
     return n > 1e8 ? 100000000 : static_cast<int>(n);
 }
-
-int ArcNear(double x) { return static_cast<int>(x + 0.5); }
 
 // The shell's frame: the vertex of radius r at angle alpha and height y.
 struct SArcFrame {
@@ -124,75 +120,24 @@ SArcShell ArcShellFrame(const SLithoParams& p, bool ext, double A, double R, flo
     return s;
 }
 
-// The photo cropped about its centre to the grid's aspect (U by S), brought to the grid where it
-// is finer or the border is dark, then the relief's radii, colours and row heights. False, with
-// nothing written, when the crop is under 2 pixels.
-bool ArcReliefMap(const SArcShell& s, const SLithoParams& p, const float* image, int w, int h, int U, int S, float Df,
+// The relief map of the photo on the grid (U by S, see LithoCurvedMap), then the relief's radii,
+// colours and row heights. False, with nothing written, when the crop is under 2 pixels.
+bool ArcReliefMap(const SArcShell& s, const SLithoParams& p, const float* image, int w, int h, int U, int S,
                   double sideSign, int* nCols, SArcGrid* g)
 {
-    const bool dark = s.dark, closed = s.closed;
-    const double rS = s.rS;
+    const bool closed = s.closed;
     const float yr0 = s.yr0, yr1 = s.yr1;
     int& K = g->K;
     int& N = g->N;
-    // Crop about the centre to the grid's aspect.
-    int left = 0, right = w, top = 0, bottom = h;
-    if (static_cast<float>(U) / static_cast<float>(S) >= static_cast<float>(w) / static_cast<float>(h)) {
-        const float hc = static_cast<float>(w) * static_cast<float>(S) / static_cast<float>(U);
-        top = ArcNear(static_cast<float>((h - hc) * 0.5f));
-        bottom = ArcNear(static_cast<float>((hc + h) * 0.5f));
-    } else {
-        const float wc = static_cast<float>(h) * static_cast<float>(U) / static_cast<float>(S);
-        left = ArcNear(static_cast<float>((w - wc) * 0.5f));
-        right = ArcNear(static_cast<float>((wc + w) * 0.5f));
-    }
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, w);
-    bottom = std::min(bottom, h);
-    if (right - left < 2 || bottom - top < 2)
+    std::vector<float> values;
+    if (!LithoCurvedMap(p, image, w, h, U, S, yr1 - yr0, closed, &K, &N, &values))
         return false;
-    const CRect<int> crop(left, top, right, bottom);
-    std::vector<float> owned;
-    const float* map = image + static_cast<size_t>(top) * static_cast<size_t>(w) + static_cast<size_t>(left);
-    int stride = w;
-    K = right - left;
-    N = bottom - top;
-    if (K > U || dark) {
-        const int c = K > U ? U : K;
-        const int r = K > U ? S : N;
-        owned.resize(static_cast<size_t>(c) * static_cast<size_t>(r));
-        ImgResize(image, w, h, crop, owned.data(), c, r, CRect<int>(0, 0, c, r), 1);
-        map = owned.data();
-        stride = K = c;
-        N = r;
-    }
-    float lo = 0, hi = 0;
-    ImgMinMax(map, stride, N, CRect<int>(0, 0, K, N), &lo, &hi);
-    if (lo == hi)
-        hi = lo + 1;
     *nCols = K;
-    if (dark) {
-        const float pitch = static_cast<float>(yr1 - yr0) / static_cast<float>(N);
-        const int ledge = static_cast<int>(0.5 * Df / pitch);
-        EdgeToLedge(p, owned.data(), K, N, lo, hi, ledge, closed);
-    }
-    std::vector<double>& rho = g->rho;
-    std::vector<SColor>& colour = g->colour;
-    rho.resize(static_cast<size_t>(K) * static_cast<size_t>(N));
-    colour.resize(rho.size());
-    const float span = hi - lo;
-    for (int i = 0; i < N; ++i) {
-        const float* row = map + static_cast<size_t>(i) * static_cast<size_t>(stride);
-        for (int j = 0; j < K; ++j) {
-            const float v = (row[j] - lo) / span;
-            const double o = p.m_positive ? p.m_maxThick - static_cast<double>(v * Df)
-                                          : p.m_minThick + static_cast<double>(v * Df);
-            const size_t k = static_cast<size_t>(i) * static_cast<size_t>(K) + static_cast<size_t>(j);
-            rho[k] = rS + sideSign * o;
-            colour[k] = LithoReliefColour(p.m_backlightColor, p.m_filamentColor[0], p.m_positive ? v : 1 - v);
-        }
-    }
+    SLithoRelief relief = LithoReliefWalls(p, values, K);
+    g->rho.resize(relief.tau.size());
+    for (size_t k = 0; k < relief.tau.size(); ++k)
+        g->rho[k] = s.rS + sideSign * relief.tau[k];
+    g->colour = std::move(relief.colour);
     std::vector<float>& ys = g->ys;
     ys.resize(static_cast<size_t>(N));
     const float step = (yr1 - yr0) / static_cast<float>(N - 1);
@@ -488,14 +433,13 @@ void DrawArcShell(const SLithoParams& p, bool ext, double A, double R, float H, 
     }
     const int U = ArcGridCount(rS * (th1 - th0), p.m_resolution);
     const int S = ArcGridCount(static_cast<float>(yr1 - yr0), p.m_resolution);
-    const float Df = static_cast<float>(p.m_maxThick - p.m_minThick);
     const double sideSign = ext ? 1.0 : -1.0;
 
     SArcGrid g;
     g.theta = SLithoAngles{th0, th1, 36, closed};
     g.phi = SLithoAngles{s.phi0, s.phi1, 36, closed};
     if (image && w >= 2 && h >= 2 && U >= 2 && S >= 2) {
-        if (!ArcReliefMap(s, p, image, w, h, U, S, Df, sideSign, nCols, &g))
+        if (!ArcReliefMap(s, p, image, w, h, U, S, sideSign, nCols, &g))
             return;
     }
     const int n = g.n;
