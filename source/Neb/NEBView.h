@@ -9,6 +9,7 @@
 #include "Geom2D/Pt2D.h"
 #include "Geom2D/Rect.h"
 #include "Mesh/Pt3D.h"
+#include "Neb/NebFrameCache.h"
 
 namespace QOR {
 class CAxis;
@@ -70,6 +71,17 @@ public:
 
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
+    // Every repaint the program asks for may follow a change of the scene: the kept frame goes.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // The scene may have changed although no repaint was asked for yet.
+    void DropKeptFrame() { m_FrameCache.Drop(); }
+    bool HasKeptFrame() const { return m_FrameCache.Kept(); }
+    // Renders slower than this many milliseconds keep their frame (tests lower it; negative:
+    // never kept).
+    static double s_dKeepFrameMs;
+    // Paints that rendered the scene, and paints served from the kept frame.
+    int m_nRenders = 0;
+    int m_nKeptPaints = 0;
     void OnSize(wxSizeEvent& event);
 
     // Zoom: step > 0 in, < 0 out, 0 back to 1 : 1; the caller redraws.
@@ -132,6 +144,9 @@ private:
     void RefreshIf(const QOR::CRect<int>& redraw);
     void RecordClick(const QOR::CPt2D<int>& point);
     void DrawOverlay(int width, int height, bool message);
+    // Clears and renders the 3D scene into the back buffer; keeps the frame when that was slow.
+    void RenderScene(const SNebFrameKey& key);
+    CNebFrameCache m_FrameCache;
 
     wxDECLARE_EVENT_TABLE();
 };
