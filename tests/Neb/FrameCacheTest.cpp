@@ -25,7 +25,7 @@ using QOR::CNebFile;
 
 namespace {
 
-CNebFile HeightMapDoc()
+CNebFile TwoHeightMapsDoc()
 {
     CNebFile doc;
     const float heights[9] = {0, 1, 0, 1, 2, 1, 0, 1, 0};
@@ -68,7 +68,7 @@ TEST(NebFrameCache, FingerprintFollowsEveryViewChange)
          }},
         {"axis limits", [](CNebFile*, CAxis* a) { const float lim[6] = {0, 2, 0, 2, 0, 3}; a->SetLimits(lim); }},
     };
-    CNebFile doc = HeightMapDoc();
+    CNebFile doc = TwoHeightMapsDoc();
     CAxis axis;
     const std::uint64_t base = NebViewFingerprint(doc, axis);
     {
