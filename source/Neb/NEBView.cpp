@@ -259,6 +259,8 @@ void CNEBView::OnPaint(wxPaintEvent&)
         RenderScene(key);
     }
     DrawOverlay(size.x, size.y, true);
+    if (m_fnBeforeSwap)
+        m_fnBeforeSwap();
     SwapBuffers();
 }
 
@@ -278,8 +280,9 @@ void CNEBView::RenderScene(const SNebFrameKey& key)
     // The GL may draw lazily: the render's time is known once it has finished.
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    // The back buffer's content after a swap is undefined: the frame is copied out before.
-    if (CNebFrameCache::Worth(ms, s_dKeepFrameMs))
+    // The back buffer's content after a swap is undefined: the frame is copied out before. Its
+    // way back in places pixels by window coordinates, which an old GL lacks.
+    if (CNebFrameCache::Worth(ms, s_dKeepFrameMs) && glWindowPos2i)
         m_FrameCache.Keep(key, ReadBackBuffer(width, height));
 }
 

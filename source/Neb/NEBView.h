@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
     // Paints that rendered the scene, and paints served from the kept frame.
     int m_nRenders = 0;
     int m_nKeptPaints = 0;
+    // Called by a paint right before its swap, while the back buffer holds what the swap shows
+    // (tests read it there, whatever covers the window on the display).
+    std::function<void()> m_fnBeforeSwap;
     void OnSize(wxSizeEvent& event);
 
     // Zoom: step > 0 in, < 0 out, 0 back to 1 : 1; the caller redraws.

@@ -137,9 +137,13 @@ protected:
         Pump();
         m_pView = m_pFrame->m_pView;
         ASSERT_NE(m_pView, nullptr);
+        WatchPaints();
     }
     void TearDown() override
     {
+        // The window goes after the test: its paints no longer reach the fixture.
+        if (m_pView)
+            m_pView->m_fnBeforeSwap = nullptr;
         CNEBView::s_dKeepFrameMs = m_KeptMs;
         CShellTest::TearDown();
     }
@@ -156,7 +160,9 @@ protected:
     }
 
     // A window of the program's own covers the canvas and goes, as a dialog does: the display
-    // asks for the uncovered canvas to be painted again, nothing in the program asks.
+    // asks for the uncovered canvas to be painted again, nothing in the program asks. Other
+    // programs' windows on the same display may hold that expose back; the toolkit's own
+    // invalidation of the canvas, which is what an expose becomes, stands in for it then.
     void ExposeCanvas()
     {
         const wxPoint at = m_pView->GetScreenPosition();
@@ -167,29 +173,26 @@ protected:
         Settle();
         cover->Destroy();
         Settle();
+        gdk_window_invalidate_rect(m_pView->GTKGetDrawingWindow(), nullptr, TRUE);
+        Settle();
     }
 
-    // The canvas's pixels as the display shows them, RGB rows from the top.
+    // What the canvas's last paint showed: its back buffer right before the swap, RGB rows from
+    // the top.
     std::vector<unsigned char> Shown(int* width, int* height)
     {
         Settle();
-        const wxSize size = m_pView->GetClientSize();
-        *width = size.x;
-        *height = size.y;
-        std::vector<unsigned char> rgb;
-        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(m_pView->GTKGetDrawingWindow(), 0, 0, size.x, size.y);
-        if (!pixbuf)
-            return rgb;
-        const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
-        const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb.push_back(p[y * stride + x * channels + c]);
-        g_object_unref(pixbuf);
-        return rgb;
+        *width = m_ShownWidth;
+        *height = m_ShownHeight;
+        return m_Shown;
     }
-    // The share of the canvas's pixels in this colour.
+    void WatchPaints()
+    {
+        m_pView->m_fnBeforeSwap = [this] {
+            m_pView->ReadColorBuffer(&m_Shown, &m_ShownWidth, &m_ShownHeight);
+        };
+    }
+    // The share of the last painted pixels in this colour.
     double ShareOf(const unsigned char (&colour)[3])
     {
         int w = 0, h = 0;
@@ -202,6 +205,8 @@ protected:
         return double(same) / double(size_t(w) * size_t(h));
     }
 
+    std::vector<unsigned char> m_Shown;
+    int m_ShownWidth = 0, m_ShownHeight = 0;
     double m_KeptMs = 0;
     CNEBFrame* m_pFrame = nullptr;
     CNEBView* m_pView = nullptr;
