@@ -27,6 +27,8 @@ class wxSplitterWindow;
 // The OpenGL canvas of a NEB window. It paints the window's scene, then the overlay shapes and a
 // one-line message over it; it keeps no view state of its own: zoom, angles, clip box and light
 // live in the window's figure document (see NebViewState.h for the changes mouse and keys make).
+// The last frame of a scene slow to draw is kept to repaint it while nothing changed
+// (NebFrameCache.h).
 // All NEB canvases share one GL context, made by the first paint of any canvas and deleted by
 // the NEB application at exit.
 class CNEBView : public wxGLCanvas {
@@ -72,6 +74,7 @@ public:
 
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
     // Every repaint the program asks for may follow a change of the scene: the kept frame goes.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
     // The scene may have changed although no repaint was asked for yet.
@@ -86,7 +89,6 @@ public:
     // Called by a paint right before its swap, while the back buffer holds what the swap shows
     // (tests read it there, whatever covers the window on the display).
     std::function<void()> m_fnBeforeSwap;
-    void OnSize(wxSizeEvent& event);
 
     // Zoom: step > 0 in, < 0 out, 0 back to 1 : 1; the caller redraws.
     void ChangeScale(int step);
