@@ -551,16 +551,27 @@ void CNEBFrame::SetReceiverTool(bool receiver)
 
 void CNEBFrame::SynScene()
 {
-    if (m_pView)
+    if (m_pView) {
+        m_pView->DropKeptFrame();
         m_pView->MakeCurrent();
+    }
     m_Axis.SynNebFile(&m_NebFile);
 }
 
 void CNEBFrame::UpdateScene()
 {
-    if (m_pView)
+    if (m_pView) {
+        m_pView->DropKeptFrame();
         m_pView->MakeCurrent();
+    }
     m_Axis.Update(m_NebFile.GetSel(), m_NebFile);
+}
+
+void CNEBFrame::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    if (m_pView)
+        m_pView->DropKeptFrame();
+    wxFrame::Refresh(eraseBackground, rect);
 }
 
 wxString CNEBFrame::ViewAngleStatus()

@@ -124,6 +124,9 @@ public:
     // Refreshes the window after a change of its content: status text, highlight check, scene,
     // mouse mode, repaint. Mode 1 first re-opens the current batch entry.
     void UpdateDisp(int mode);
+    // A repaint of the window asked for by the program may follow a change of the scene: the 3D
+    // view renders it anew instead of painting its kept frame.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
     // True while the window holds no figure and no overlay shape.
     bool IsEmpty() const { return m_NebFile.NebCount() == 0 && m_DispMgr.GetCount() == 0; }
     // The window holds figures and either was marked modified or differs from what it held at

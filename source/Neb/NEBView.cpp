@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,9 +74,72 @@ CSize2D<int> MaxViewport()
     return CSize2D<int>(dims[0], dims[1]);
 }
 
+// Copies a kept frame (RGBA rows from the bottom, as glReadPixels gave them) into the back buffer,
+// pixel for pixel, whatever state the scene's drawing left behind.
+void DrawKeptFrame(const unsigned char* rgba, int width, int height)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLint program = 0, unpackBuffer = 0;
+    if (glUseProgram) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glUseProgram(0);
+    }
+    if (glBindBuffer) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_BLEND, GL_FOG, GL_LIGHTING,
+                       GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_COLOR_LOGIC_OP, GL_DITHER})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+        glPixelTransferf(scale, 1.0f);
+    for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
+        glPixelTransferf(bias, 0.0f);
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glDrawBuffer(GL_BACK);
+    glWindowPos2i(0, 0);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (glBindBuffer)
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
+    if (glUseProgram)
+        glUseProgram(static_cast<GLuint>(program));
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+// The back buffer as RGBA rows from the bottom.
+std::vector<unsigned char> ReadBackBuffer(int width, int height)
+{
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    GLint packBuffer = 0;
+    if (glBindBuffer) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glBindBuffer)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    glPopClientAttrib();
+    return rgba;
+}
+
 }  // namespace
 
 wxGLContext* CNEBView::s_pGLContext = nullptr;
+double CNEBView::s_dKeepFrameMs = CNebFrameCache::kDefaultMinRenderMs;
 bool CNEBView::s_bGlewDone = false;
 bool CNEBView::s_bGLFailureShown = false;
 
@@ -186,13 +250,46 @@ void CNEBView::OnPaint(wxPaintEvent&)
     const wxSize size = GetClientSize();
     if (!MakeCurrent())
         return;
+    // The overlay and the message are drawn anew over the scene, kept or rendered.
+    const SNebFrameKey key{size.x, size.y, NebViewFingerprint(*m_pNebFile, *m_pAxis)};
+    if (m_FrameCache.Serves(key)) {
+        ++m_nKeptPaints;
+        DrawKeptFrame(m_FrameCache.Pixels().data(), size.x, size.y);
+    } else {
+        RenderScene(key);
+    }
+    DrawOverlay(size.x, size.y, true);
+    if (m_fnBeforeSwap)
+        m_fnBeforeSwap();
+    SwapBuffers();
+}
+
+void CNEBView::RenderScene(const SNebFrameKey& key)
+{
+    ++m_nRenders;
+    m_FrameCache.Drop();
+    const auto start = std::chrono::steady_clock::now();
+    const int width = key.width, height = key.height;
     float bk[3];
     m_pNebFile->GetBKColor(bk);
     glClearColor(bk[0], bk[1], bk[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_pAxis->Draw(CSize2D<int>(size.x, size.y));
-    DrawOverlay(size.x, size.y, true);
-    SwapBuffers();
+    m_pAxis->Draw(CSize2D<int>(width, height));
+    if (s_dKeepFrameMs < 0 || width <= 0 || height <= 0)
+        return;
+    // The GL may draw lazily: the render's time is known once it has finished.
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // The back buffer's content after a swap is undefined: the frame is copied out before. Its
+    // way back in places pixels by window coordinates, which an old GL lacks.
+    if (CNebFrameCache::Worth(ms, s_dKeepFrameMs) && glWindowPos2i)
+        m_FrameCache.Keep(key, ReadBackBuffer(width, height));
+}
+
+void CNEBView::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    m_FrameCache.Drop();
+    wxGLCanvas::Refresh(eraseBackground, rect);
 }
 
 void CNEBView::FlushFrameBuffer()
@@ -248,7 +345,8 @@ void CNEBView::OnSize(wxSizeEvent&)
 void CNEBView::SetMessage(const wxString& text)
 {
     m_Message->SetText(text, 0, true);
-    Refresh(true);
+    // The message is drawn over the scene at every paint: the kept frame still holds.
+    wxGLCanvas::Refresh(true);
 }
 
 const wxString& CNEBView::GetMessage() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Geom2D/Pt2D.h"
 #include "Geom2D/Rect.h"
 #include "Mesh/Pt3D.h"
+#include "Neb/NebFrameCache.h"
 
 namespace QOR {
 class CAxis;
@@ -25,6 +27,8 @@ class wxSplitterWindow;
 // The OpenGL canvas of a NEB window. It paints the window's scene, then the overlay shapes and a
 // one-line message over it; it keeps no view state of its own: zoom, angles, clip box and light
 // live in the window's figure document (see NebViewState.h for the changes mouse and keys make).
+// The last frame of a scene slow to draw is kept to repaint it while nothing changed
+// (NebFrameCache.h).
 // All NEB canvases share one GL context, made by the first paint of any canvas and deleted by
 // the NEB application at exit.
 class CNEBView : public wxGLCanvas {
@@ -71,6 +75,20 @@ public:
     void OnEraseBackground(wxEraseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    // Every repaint the program asks for may follow a change of the scene: the kept frame goes.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // The scene may have changed although no repaint was asked for yet.
+    void DropKeptFrame() { m_FrameCache.Drop(); }
+    bool HasKeptFrame() const { return m_FrameCache.Kept(); }
+    // Renders slower than this many milliseconds keep their frame (tests lower it; negative:
+    // never kept).
+    static double s_dKeepFrameMs;
+    // Paints that rendered the scene, and paints served from the kept frame.
+    int m_nRenders = 0;
+    int m_nKeptPaints = 0;
+    // Called by a paint right before its swap, while the back buffer holds what the swap shows
+    // (tests read it there, whatever covers the window on the display).
+    std::function<void()> m_fnBeforeSwap;
 
     // Zoom: step > 0 in, < 0 out, 0 back to 1 : 1; the caller redraws.
     void ChangeScale(int step);
@@ -132,6 +150,9 @@ private:
     void RefreshIf(const QOR::CRect<int>& redraw);
     void RecordClick(const QOR::CPt2D<int>& point);
     void DrawOverlay(int width, int height, bool message);
+    // Clears and renders the 3D scene into the back buffer; keeps the frame when that was slow.
+    void RenderScene(const SNebFrameKey& key);
+    CNebFrameCache m_FrameCache;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -599,3 +599,41 @@ TEST_F(NebLithoPanel, CancelledJobsLeaveNoPartialFile)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Folder.path))
         EXPECT_NE(entry.path().filename().string().rfind(".~wx", 0), 0u) << entry.path();
 }
+
+// A preview cancelled before its model is built leaves the scene as it was: the window shows the
+// last preview and the message from the kept frame, without rendering the scene again (which
+// takes seconds for a large one).
+TEST_F(NebLithoPanel, ACancelledPreviewRendersTheUnchangedSceneNoMore)
+{
+    ASSERT_TRUE(SaveLithoSetting(SettingFilePath(), Fast()));
+    struct SKeepEveryFrame {
+        double kept = CNEBView::s_dKeepFrameMs;
+        SKeepEveryFrame() { CNEBView::s_dKeepFrameMs = 0; }
+        ~SKeepEveryFrame() { CNEBView::s_dKeepFrameMs = kept; }
+    } keepEveryFrame;
+    m_pFrame = Neb().CreateFrame();
+    Panel_LP* panel = Open(m_pFrame);
+    ASSERT_NE(panel, nullptr);
+    CNEBView* view = m_pFrame->m_pView;
+    Pump();
+    view->Update();
+    ASSERT_TRUE(view->HasKeptFrame());
+    const int renders = view->m_nRenders, keptPaints = view->m_nKeptPaints;
+
+    m_FileAnswers.push_back(wxArrayString(1, Photo("cat.flt", 40, 30)));
+    m_nProgressAbortAt = int(m_ProgressSteps.size()) + 1;
+    Button(LPIdPhoto);
+    m_nProgressAbortAt = -1;
+    Pump();
+    view->Update();
+    EXPECT_EQ(view->GetMessage(), "The preview was cancelled.");
+    EXPECT_EQ(view->m_nRenders, renders);
+    EXPECT_GT(view->m_nKeptPaints, keptPaints);
+
+    // A preview that is built changes the scene: it is rendered.
+    m_FileAnswers.push_back(wxArrayString(1, Photo("dog.flt", 40, 30)));
+    Button(LPIdPhoto);
+    Pump();
+    view->Update();
+    EXPECT_GT(view->m_nRenders, renders);
+}
