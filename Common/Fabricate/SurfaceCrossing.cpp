@@ -292,6 +292,15 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
             const bool apart1 = (d1 > zero && d2 > zero) || (d1 < -zero && d2 < -zero);
             const bool apart2 = (d3 > zero && d4 > zero) || (d3 < -zero && d4 < -zero);
             if (apart1 || apart2) continue;
+            // On one line (a wall's section cut at several places) but apart along it.
+            if (std::fabs(d1) <= zero && std::fabs(d2) <= zero && std::fabs(d3) <= zero && std::fabs(d4) <= zero) {
+                const double ux = b[i].x - a[i].x, uy = b[i].y - a[i].y;
+                const double len = ux * ux + uy * uy;
+                const double s0 = (a[j].x - a[i].x) * ux + (a[j].y - a[i].y) * uy;
+                const double s1 = (b[j].x - a[i].x) * ux + (b[j].y - a[i].y) * uy;
+                const double margin = 1e-9 * len;
+                if (std::max(s0, s1) < -margin || std::min(s0, s1) > len + margin) continue;
+            }
             // Touching between vertices, or running along each other: not laid out.
             if (std::fabs(d1) <= zero || std::fabs(d2) <= zero || std::fabs(d3) <= zero || std::fabs(d4) <= zero)
                 return false;
@@ -433,10 +442,15 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
     return true;
 }
 
-}  // namespace
+// The plane a cut's cap lies in: unit normal, a point on it, and how far from it a corner may lie.
+struct SCapPlane {
+    SVec3 normal, point;
+    double tolerance = 0;
+};
 
+// RefanFoldedPlanes, or with plane the one patch of faces in that plane (RefanCapPlane).
 template <class T>
-int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
+int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
 {
     const size_t nf = mesh.faces.size(), nv = mesh.vertices.size();
     if (nf == 0 || nv >= size_t(UINT32_MAX) / 2) return 0;
@@ -452,8 +466,17 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
     const double extent = std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
     if (!(extent > 0)) return 0;
     const double offPlane = 1e-9 * extent;
+    // A face of the cap: its corners within the cap's tolerance of its plane (the cut's points are
+    // rounded to the mesh's coordinates, which a slanted plane does not hold exactly).
+    auto onCap = [&](size_t g) {
+        for (int k = 0; k < 3; ++k)
+            if (!(std::fabs(Dot3(Sub3(pos(mesh.faces[g].vtx[k]), plane->point), plane->normal)) <= plane->tolerance))
+                return false;
+        return true;
+    };
     // Faces in the plane of face f (unit normal n): parallel, their corners on it.
     auto inPlane = [&](size_t f, const SVec3& n, size_t g) {
+        if (plane) return onCap(f) && onCap(g);
         const SVec3 ng = normalOf(g);
         const SVec3 c = Cross3(n, ng);
         const double len = std::sqrt(Dot3(ng, ng));
@@ -505,6 +528,12 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
         const double len = std::sqrt(Dot3(n, n));
         if (!(len > 0)) continue;
         for (double& c : n) c /= len;
+        // A cap's patch is laid out in the cap's plane, on the side its seed faces.
+        if (plane) {
+            if (!onCap(seed)) continue;
+            const double side = Dot3(n, plane->normal) < 0 ? -1.0 : 1.0;
+            for (int k = 0; k < 3; ++k) n[size_t(k)] = side * plane->normal[size_t(k)];
+        }
         // A fold: a neighbour in the plane wound the other way.
         bool folded = false;
         for (int k = 0; k < 3 && !folded; ++k) {
@@ -608,11 +637,35 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
         }
     CMesh<T> built;
     if (!built.SetMesh(corners.data(), int(corners.size()), mesh.hasColor ? colours.data() : nullptr)) return 0;
+    // A crossing laid out on a wall's side that ends at one laid out earlier gives both walls a
+    // side along their crossing line: one wall's is turned.
+    if (SurfaceClosed(mesh) && !SurfaceClosed(built)) TurnDoubledSides(&built);
     if (SurfaceClosed(mesh) && !SurfaceClosed(built)) return 0;
     built.SetNormalOutward(mesh.normalOutward);
     TakeConnector(mesh, &built);
     out->Swap(built);
     return laid;
+}
+
+}  // namespace
+
+template <class T>
+int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
+{
+    return RefanPatches(mesh, nullptr, out);
+}
+
+template <class T>
+int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance, CMesh<T>* out)
+{
+    SCapPlane plane;
+    plane.normal = {double(normal.x), double(normal.y), double(normal.z)};
+    const double len = std::sqrt(Dot3(plane.normal, plane.normal));
+    if (!(len > 0) || !(tolerance >= 0)) return 0;
+    for (double& c : plane.normal) c /= len;
+    plane.point = {double(point.x), double(point.y), double(point.z)};
+    plane.tolerance = tolerance;
+    return RefanPatches(mesh, &plane, out);
 }
 
 template <class T>
@@ -640,7 +693,7 @@ int TurnDoubledSides(CMesh<T>* mesh)
     };
     std::vector<char> touched(nf, 0);
     int turned = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> doubled;
+    std::vector<std::pair<uint32_t, uint32_t>> doubled, stuck;
     for (const auto& [side, list] : sideFaces) {
         const uint32_t u = uint32_t(side >> 32), v = uint32_t(side & 0xffffffffu);
         if (list.size() != 2 || u > v) continue;
@@ -675,6 +728,93 @@ int TurnDoubledSides(CMesh<T>* mesh)
                 done = true;
                 ++turned;
             }
+        if (!done) stuck.push_back({u, v});
+    }
+    // A side whose two faces of one wall form a triangle with a corner on its far side (a cut's
+    // crossing point on the wall's side, the other end a crossing point laid out earlier) has no
+    // other diagonal: a side of one of the faces is turned with the face beyond it first, after
+    // which the side itself can be.
+    if (!stuck.empty()) {
+        std::unordered_map<uint64_t, std::vector<uint32_t>> at;
+        for (size_t f = 0; f < nf; ++f)
+            for (int k = 0; k < 3; ++k) at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
+        auto normalOf = [&](uint32_t f) {
+            const std::array<uint32_t, 3>& c = faces[f];
+            return Cross3(Sub3(pos(c[1]), pos(c[0])), Sub3(pos(c[2]), pos(c[0])));
+        };
+        auto relink = [&](uint32_t f, bool add) {
+            for (int k = 0; k < 3; ++k) {
+                std::vector<uint32_t>& list = at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])];
+                if (add) list.push_back(f);
+                else list.erase(std::find(list.begin(), list.end(), f));
+            }
+        };
+        // Faces f (x -> y) and g (y -> x) in one plane, wound alike, turned onto the other diagonal
+        // when the quadrilateral is convex and no face has that side yet.
+        auto flip = [&](uint32_t f, uint32_t g, uint32_t x, uint32_t y) {
+            const uint32_t p = third(f, x), q = third(g, y);
+            if (p == q || (at.count(key(p, q)) && !at[key(p, q)].empty()) ||
+                (at.count(key(q, p)) && !at[key(q, p)].empty()))
+                return false;
+            const SVec3 nf1 = normalOf(f), ng = normalOf(g);
+            const double lf = Dot3(nf1, nf1), lg = Dot3(ng, ng);
+            const SVec3 c = Cross3(nf1, ng);
+            if (!(lf > 0) || !(lg > 0) || Dot3(nf1, ng) <= 0 || Dot3(c, c) > 1e-12 * lf * lg) return false;
+            const SVec3 px = pos(x), py = pos(y), pp = pos(p), pq = pos(q);
+            const SVec3 n1 = Cross3(Sub3(pq, px), Sub3(pp, px)), n2 = Cross3(Sub3(py, pq), Sub3(pp, pq));
+            if (!(Dot3(n1, nf1) > 1e-9 * lf) || !(Dot3(n2, nf1) > 1e-9 * lf)) return false;
+            relink(f, false);
+            relink(g, false);
+            faces[f] = {x, q, p};
+            faces[g] = {q, y, p};
+            relink(f, true);
+            relink(g, true);
+            return true;
+        };
+        auto has = [&](uint32_t f, uint32_t x, uint32_t y) {
+            const std::array<uint32_t, 3>& c = faces[f];
+            for (int k = 0; k < 3; ++k)
+                if (c[size_t(k)] == x && c[size_t((k + 1) % 3)] == y) return true;
+            return false;
+        };
+        for (const auto& [u, v] : stuck) {
+            bool done = false;
+            const std::vector<uint32_t> forth = at[key(u, v)], back = at[key(v, u)];
+            for (uint32_t f : forth)
+                for (uint32_t g : back) {
+                    if (done || touched[f] || touched[g] || !has(f, u, v) || !has(g, v, u)) continue;
+                    // g's other sides (then f's) turned with the face beyond, in that face's plane.
+                    for (int side = 0; side < 4 && !done; ++side) {
+                        const uint32_t e = side < 2 ? g : f;
+                        const uint32_t from = side < 2 ? v : u;
+                        const std::array<uint32_t, 3>& c = faces[e];
+                        const int k = c[0] == from ? 0 : (c[1] == from ? 1 : 2);
+                        const uint32_t x = c[size_t((k + 1 + side % 2) % 3)], y = c[size_t((k + 2 + side % 2) % 3)];
+                        const std::vector<uint32_t>& across = at[key(y, x)];
+                        if (across.size() != 1 || at[key(x, y)].size() != 1) continue;
+                        const uint32_t h = across[0];
+                        if (h == f || h == g || touched[h]) continue;
+                        const std::array<uint32_t, 3> keepE = faces[e], keepH = faces[h];
+                        if (!flip(e, h, x, y)) continue;
+                        // The face of the pair that now runs the side with e's winding.
+                        const uint32_t other = side < 2 ? f : g;
+                        const uint32_t now = side < 2 ? (has(e, v, u) ? e : h) : (has(e, u, v) ? e : h);
+                        const bool runs = side < 2 ? has(now, v, u) : has(now, u, v);
+                        if (runs && (side < 2 ? flip(other, now, u, v) : flip(now, other, u, v))) {
+                            touched[f] = touched[g] = touched[h] = 1;
+                            done = true;
+                            ++turned;
+                        } else {
+                            relink(e, false);
+                            relink(h, false);
+                            faces[e] = keepE;
+                            faces[h] = keepH;
+                            relink(e, true);
+                            relink(h, true);
+                        }
+                    }
+                }
+        }
     }
     if (turned == 0) return 0;
     std::vector<CPt3D<T>> corners;
@@ -816,6 +956,9 @@ template class CFaceGrid<float>;
 template class CFaceGrid<double>;
 template int RefanFoldedPlanes<float>(const CMesh<float>&, CMesh<float>*);
 template int RefanFoldedPlanes<double>(const CMesh<double>&, CMesh<double>*);
+template int RefanCapPlane<float>(const CMesh<float>&, const CPt3D<float>&, const CPt3D<float>&, double, CMesh<float>*);
+template int RefanCapPlane<double>(const CMesh<double>&, const CPt3D<double>&, const CPt3D<double>&, double,
+                                   CMesh<double>*);
 template int TurnDoubledSides<float>(CMesh<float>*);
 template int TurnDoubledSides<double>(CMesh<double>*);
 template bool ContourCrossing<float>(const std::vector<CPt3D<float>>&, int, size_t*, size_t*, double*);

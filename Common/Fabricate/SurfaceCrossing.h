@@ -56,6 +56,14 @@ private:
 template <class T>
 int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out);
 
+// The same for the faces of one cut's cap: those whose corners lie within tolerance of the plane
+// through point with the normal (a slanted cut's points, rounded to the mesh's coordinates, are
+// not exactly in one plane). A cap fanned across its section's crossing (CrossingCapFan) becomes
+// the lobes it overlaps as, so that a later plane through it meets a section that does not run
+// over itself. Returns the number of patches laid out; out as for RefanFoldedPlanes.
+template <class T>
+int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance, CMesh<T>* out);
+
 // Where walls that pass through each other both have a side along the line of their crossing (a
 // cut through that line gives each wall's faces a corner on it), the side is run twice each way:
 // four faces meet there, and the part is not closed. Of the two faces of one wall on such a side,
