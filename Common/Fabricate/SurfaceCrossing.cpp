@@ -256,6 +256,7 @@ struct SRefan {
     std::vector<SVec3> added;                       // ids from the first free id on
     std::vector<uint32_t> addedFrom;                // the start of the side each lies on
     std::vector<std::vector<uint32_t>> onSide;      // per rim side, from its start
+    std::vector<std::array<size_t, 2>> sidesOf;     // per added point, the two rim sides it is on
 };
 
 bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
@@ -311,6 +312,7 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
             out->addedFrom.push_back(rim[i][0]);
             cuts[i].push_back({ti, id});
             cuts[j].push_back({tj, id});
+            out->sidesOf.push_back({i, j});
         }
     // The rim's pieces between its vertices and crossings.
     struct SPiece {
@@ -448,6 +450,15 @@ struct SCapPlane {
     double tolerance = 0;
 };
 
+// TurnDoubledSides; bothWalls: the other wall's side along the line turned as well (where the
+// first wall's could be); midpoint: where neither wall's can be, one lobe's faces given a vertex
+// of their own halfway along it.
+// lines (may be null): sides (their ends' places) along the line where two walls cross, each of
+// one wall, also turned away where they can be.
+template <class T>
+int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint,
+              const std::vector<std::array<SVec3, 2>>* lines = nullptr);
+
 // RefanFoldedPlanes, or with plane the one patch of faces in that plane (RefanCapPlane).
 template <class T>
 int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
@@ -517,6 +528,7 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
     std::vector<int> patchOf(nf, -1);
     std::vector<std::array<uint32_t, 3>> faces;
     std::vector<char> replaced(nf, 0);
+    std::vector<std::array<SVec3, 2>> alongLine;
     // Per face beyond a patch, the side (its first vertex) and the points now on it.
     std::unordered_map<uint32_t, std::pair<int, std::vector<uint32_t>>> split;
     std::vector<SVec3> added;
@@ -598,6 +610,22 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
             else split[g] = {k, std::vector<uint32_t>(refan.onSide[i].rbegin(), refan.onSide[i].rend())};
         }
         if (clash) return 0;
+        // A crossing whose face beyond on one wall has its far corner in the other wall's plane
+        // (a crossing laid out earlier, on the line where the walls cross): the side the split
+        // gives that face from the crossing to the corner runs along the line.
+        for (size_t q = 0; q < refan.added.size() && q < refan.sidesOf.size(); ++q)
+            for (int w = 0; w < 2; ++w) {
+                const size_t i = refan.sidesOf[q][size_t(w)], j = refan.sidesOf[q][size_t(1 - w)];
+                const uint32_t* v = mesh.faces[beyond[i]].vtx;
+                uint32_t corner = v[0];
+                for (int k = 0; k < 3; ++k)
+                    if (v[k] != rim[i][0] && v[k] != rim[i][1]) corner = v[k];
+                const SVec3 nj = normalOf(beyond[j]);
+                const double lj = std::sqrt(Dot3(nj, nj));
+                const SVec3 oj = pos(mesh.faces[beyond[j]].vtx[0]);
+                if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
+                    alongLine.push_back({refan.added[q], pos(corner)});
+            }
         for (uint32_t f : patch) replaced[f] = 1;
         added.insert(added.end(), refan.added.begin(), refan.added.end());
         addedFrom.insert(addedFrom.end(), refan.addedFrom.begin(), refan.addedFrom.end());
@@ -637,9 +665,11 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
         }
     CMesh<T> built;
     if (!built.SetMesh(corners.data(), int(corners.size()), mesh.hasColor ? colours.data() : nullptr)) return 0;
-    // A crossing laid out on a wall's side that ends at one laid out earlier gives both walls a
-    // side along their crossing line: one wall's is turned.
-    if (SurfaceClosed(mesh) && !SurfaceClosed(built)) TurnDoubledSides(&built);
+    // A crossing laid out on a wall's side whose face has its corner at one laid out earlier gives
+    // the wall a side along the line where the walls cross (both walls, where both faces do): it is
+    // turned away, so that a later plane across the line meets the walls inside their faces.
+    if (!alongLine.empty() || (SurfaceClosed(mesh) && !SurfaceClosed(built)))
+        TurnSides(&built, true, false, &alongLine);
     if (SurfaceClosed(mesh) && !SurfaceClosed(built)) return 0;
     built.SetNormalOutward(mesh.normalOutward);
     TakeConnector(mesh, &built);
@@ -668,8 +698,10 @@ int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& 
     return RefanPatches(mesh, &plane, out);
 }
 
+namespace {
+
 template <class T>
-int TurnDoubledSides(CMesh<T>* mesh)
+int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint, const std::vector<std::array<SVec3, 2>>* lines)
 {
     const size_t nf = mesh->faces.size();
     if (nf == 0) return 0;
@@ -694,6 +726,10 @@ int TurnDoubledSides(CMesh<T>* mesh)
     std::vector<char> touched(nf, 0);
     int turned = 0;
     std::vector<std::pair<uint32_t, uint32_t>> doubled, stuck;
+    // Vertices added halfway along a side (ids from the mesh's vertex count on), each with the
+    // vertex whose colour it takes.
+    std::vector<SVec3> extra;
+    std::vector<uint32_t> extraFrom;
     for (const auto& [side, list] : sideFaces) {
         const uint32_t u = uint32_t(side >> 32), v = uint32_t(side & 0xffffffffu);
         if (list.size() != 2 || u > v) continue;
@@ -734,10 +770,11 @@ int TurnDoubledSides(CMesh<T>* mesh)
     // crossing point on the wall's side, the other end a crossing point laid out earlier) has no
     // other diagonal: a side of one of the faces is turned with the face beyond it first, after
     // which the side itself can be.
-    if (!stuck.empty()) {
+    if (!stuck.empty() || (lines && !lines->empty())) {
         std::unordered_map<uint64_t, std::vector<uint32_t>> at;
         for (size_t f = 0; f < nf; ++f)
-            for (int k = 0; k < 3; ++k) at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
+            for (int k = 0; k < 3; ++k)
+                at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
         auto normalOf = [&](uint32_t f) {
             const std::array<uint32_t, 3>& c = faces[f];
             return Cross3(Sub3(pos(c[1]), pos(c[0])), Sub3(pos(c[2]), pos(c[0])));
@@ -777,53 +814,146 @@ int TurnDoubledSides(CMesh<T>* mesh)
                 if (c[size_t(k)] == x && c[size_t((k + 1) % 3)] == y) return true;
             return false;
         };
+        // f (u -> v) and g (v -> u) of one wall no longer run the side: g's other sides (then f's)
+        // turned with the face beyond, in that face's plane, and then the side itself.
+        auto unline = [&](uint32_t f, uint32_t g, uint32_t u, uint32_t v) {
+            bool done = false;
+            for (int side = 0; side < 4 && !done; ++side) {
+                const uint32_t e = side < 2 ? g : f;
+                const uint32_t from = side < 2 ? v : u;
+                const std::array<uint32_t, 3>& c = faces[e];
+                const int k = c[0] == from ? 0 : (c[1] == from ? 1 : 2);
+                const uint32_t x = c[size_t((k + 1 + side % 2) % 3)], y = c[size_t((k + 2 + side % 2) % 3)];
+                const std::vector<uint32_t>& across = at[key(y, x)];
+                if (across.size() != 1 || at[key(x, y)].size() != 1) continue;
+                const uint32_t h = across[0];
+                if (h == f || h == g || touched[h]) continue;
+                const std::array<uint32_t, 3> keepE = faces[e], keepH = faces[h];
+                if (!flip(e, h, x, y)) continue;
+                // The face of the pair that now runs the side with e's winding.
+                const uint32_t other = side < 2 ? f : g;
+                const uint32_t now = side < 2 ? (has(e, v, u) ? e : h) : (has(e, u, v) ? e : h);
+                const bool runs = side < 2 ? has(now, v, u) : has(now, u, v);
+                if (runs && (side < 2 ? flip(other, now, u, v) : flip(now, other, u, v))) {
+                    touched[f] = touched[g] = touched[h] = 1;
+                    done = true;
+                } else {
+                    relink(e, false);
+                    relink(h, false);
+                    faces[e] = keepE;
+                    faces[h] = keepH;
+                    relink(e, true);
+                    relink(h, true);
+                }
+            }
+            return done;
+        };
         for (const auto& [u, v] : stuck) {
             bool done = false;
             const std::vector<uint32_t> forth = at[key(u, v)], back = at[key(v, u)];
             for (uint32_t f : forth)
-                for (uint32_t g : back) {
-                    if (done || touched[f] || touched[g] || !has(f, u, v) || !has(g, v, u)) continue;
-                    // g's other sides (then f's) turned with the face beyond, in that face's plane.
-                    for (int side = 0; side < 4 && !done; ++side) {
-                        const uint32_t e = side < 2 ? g : f;
-                        const uint32_t from = side < 2 ? v : u;
-                        const std::array<uint32_t, 3>& c = faces[e];
-                        const int k = c[0] == from ? 0 : (c[1] == from ? 1 : 2);
-                        const uint32_t x = c[size_t((k + 1 + side % 2) % 3)], y = c[size_t((k + 2 + side % 2) % 3)];
-                        const std::vector<uint32_t>& across = at[key(y, x)];
-                        if (across.size() != 1 || at[key(x, y)].size() != 1) continue;
-                        const uint32_t h = across[0];
-                        if (h == f || h == g || touched[h]) continue;
-                        const std::array<uint32_t, 3> keepE = faces[e], keepH = faces[h];
-                        if (!flip(e, h, x, y)) continue;
-                        // The face of the pair that now runs the side with e's winding.
-                        const uint32_t other = side < 2 ? f : g;
-                        const uint32_t now = side < 2 ? (has(e, v, u) ? e : h) : (has(e, u, v) ? e : h);
-                        const bool runs = side < 2 ? has(now, v, u) : has(now, u, v);
-                        if (runs && (side < 2 ? flip(other, now, u, v) : flip(now, other, u, v))) {
-                            touched[f] = touched[g] = touched[h] = 1;
-                            done = true;
-                            ++turned;
-                        } else {
-                            relink(e, false);
-                            relink(h, false);
-                            faces[e] = keepE;
-                            faces[h] = keepH;
-                            relink(e, true);
-                            relink(h, true);
-                        }
-                    }
+                for (uint32_t g : back)
+                    if (!done && !touched[f] && !touched[g] && has(f, u, v) && has(g, v, u)) done = unline(f, g, u, v);
+            if (done) {
+                // The other wall's side along the line too: a later plane across the line then meets
+                // both walls inside their faces, where its section plainly crosses itself.
+                const std::vector<uint32_t> f2 = at[key(u, v)], g2 = at[key(v, u)];
+                if (bothWalls && f2.size() == 1 && g2.size() == 1 && !touched[f2[0]] && !touched[g2[0]] &&
+                    !flip(f2[0], g2[0], u, v))
+                    unline(f2[0], g2[0], u, v);
+                ++turned;
+                continue;
+            }
+            if (!midpoint) continue;
+            // Faces of two walls on each side of the line (a plane through the line where the walls
+            // cross meets both lobes there): of the four faces around it, taken in turn about it,
+            // two neighbours that run it opposite ways bound one lobe's wedge. They are given a
+            // vertex of their own halfway along it, and each lobe runs the side once each way.
+            const std::vector<uint32_t>& fw = at[key(u, v)];
+            const std::vector<uint32_t>& bw = at[key(v, u)];
+            if (fw.size() != 2 || bw.size() != 2) continue;
+            const SVec3 pu = pos(u), d = Sub3(pos(v), pu);
+            const double dl = Dot3(d, d);
+            if (!(dl > 0)) continue;
+            // A frame about the line: e1 square to it, e2 = d x e1.
+            const SVec3 guess = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2])
+                                    ? SVec3{1, 0, 0}
+                                    : (std::fabs(d[1]) <= std::fabs(d[2]) ? SVec3{0, 1, 0} : SVec3{0, 0, 1});
+            const SVec3 e1 = Cross3(d, guess), e2 = Cross3(d, e1);
+            std::array<std::pair<double, uint32_t>, 4> round;
+            std::array<char, 4> forwardOf{};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t f = k < 2 ? fw[size_t(k)] : bw[size_t(k - 2)];
+                const SVec3 w = Sub3(pos(k < 2 ? third(f, u) : third(f, v)), pu);
+                round[size_t(k)] = {std::atan2(Dot3(w, e2), Dot3(w, e1) * std::sqrt(dl)), f};
+                forwardOf[size_t(k)] = k < 2;
+            }
+            std::array<int, 4> order = {0, 1, 2, 3};
+            std::sort(order.begin(), order.end(),
+                      [&](int a, int b) { return round[size_t(a)].first < round[size_t(b)].first; });
+            int pick = -1;
+            for (int k = 0; k < 4 && pick < 0; ++k)
+                if (forwardOf[size_t(order[size_t(k)])] != forwardOf[size_t(order[size_t((k + 1) % 4)])]) pick = k;
+            if (pick < 0) continue;
+            uint32_t f = round[size_t(order[size_t(pick)])].second;
+            uint32_t g = round[size_t(order[size_t((pick + 1) % 4)])].second;
+            if (!forwardOf[size_t(order[size_t(pick)])]) std::swap(f, g);
+            if (touched[f] || touched[g]) continue;
+            const uint32_t mid = uint32_t(mesh->vertices.size() + extra.size());
+            extra.push_back({pu[0] + d[0] / 2, pu[1] + d[1] / 2, pu[2] + d[2] / 2});
+            extraFrom.push_back(u);
+            // f runs u -> v -> a, g runs v -> u -> b.
+            const uint32_t a = third(f, u), b = third(g, v);
+            relink(f, false);
+            relink(g, false);
+            faces[f] = {u, mid, a};
+            faces[g] = {v, mid, b};
+            faces.push_back({mid, v, a});
+            faces.push_back({mid, u, b});
+            touched.push_back(1);
+            touched.push_back(1);
+            touched[f] = touched[g] = 1;
+            relink(f, true);
+            relink(g, true);
+            relink(uint32_t(faces.size() - 2), true);
+            relink(uint32_t(faces.size() - 1), true);
+            ++turned;
+        }
+        for (size_t l = 0; lines && l < lines->size(); ++l) {
+            uint32_t ends[2] = {UINT32_MAX, UINT32_MAX};
+            for (int e = 0; e < 2; ++e) {
+                const SVec3& p = (*lines)[l][size_t(e)];
+                const CPt3D<T> at3{T(p[0]), T(p[1]), T(p[2])};
+                for (size_t w = 0; w < mesh->vertices.size() && ends[e] == UINT32_MAX; ++w) {
+                    const CPt3D<T>& q = mesh->vertices[w].pos;
+                    if (q.x == at3.x && q.y == at3.y && q.z == at3.z) ends[e] = uint32_t(w);
                 }
+            }
+            if (ends[0] == UINT32_MAX || ends[1] == UINT32_MAX) continue;
+            const uint32_t u = ends[0], v = ends[1];
+            const std::vector<uint32_t> f = at[key(u, v)], g = at[key(v, u)];
+            if (f.size() != 1 || g.size() != 1 || touched[f[0]] || touched[g[0]]) continue;
+            if (flip(f[0], g[0], u, v) || unline(f[0], g[0], u, v)) {
+                touched[f[0]] = touched[g[0]] = 1;
+                ++turned;
+            }
         }
     }
     if (turned == 0) return 0;
     std::vector<CPt3D<T>> corners;
     std::vector<SColor> colours;
-    corners.reserve(3 * nf);
+    corners.reserve(3 * faces.size());
+    const size_t nv = mesh->vertices.size();
     for (const auto& f : faces)
         for (uint32_t v : f) {
-            corners.push_back(mesh->vertices[v].pos);
-            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+            if (v < nv) {
+                corners.push_back(mesh->vertices[v].pos);
+                if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+            } else {
+                const SVec3& p = extra[v - nv];
+                corners.emplace_back(T(p[0]), T(p[1]), T(p[2]));
+                if (mesh->hasColor) colours.push_back(mesh->vertices[extraFrom[v - nv]].color);
+            }
         }
     CMesh<T> built;
     if (!built.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
@@ -831,6 +961,14 @@ int TurnDoubledSides(CMesh<T>* mesh)
     TakeConnector(*mesh, &built);
     mesh->Swap(built);
     return turned;
+}
+
+}  // namespace
+
+template <class T>
+int TurnDoubledSides(CMesh<T>* mesh)
+{
+    return TurnSides(mesh, false, true);
 }
 
 template <class T>
