@@ -1177,7 +1177,8 @@ bool CapReversed(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSet
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
             std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
-            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended, const std::vector<signed char>* turns)
+            std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended, const std::vector<signed char>* turns,
+            bool* fanned)
 {
     // A contour that crosses itself is capped by a fan of its own points (CrossingCapFan),
     // without connectors; the others as below. A cut whose parts are held elsewhere is made again
@@ -1198,8 +1199,8 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
             std::vector<CPt3D<T>> fans;
             const bool told = turns && turns->size() == contours.size();
             const bool reversedAll = CapReversed(mesh, normal, contours);
-            bool fanned = true;
-            for (size_t c = 0; c < contours.size() && fanned; ++c) {
+            bool allFanned = true;
+            for (size_t c = 0; c < contours.size() && allFanned; ++c) {
                 if (!crossing[c]) {
                     rest.push_back(contours[c]);
                     if (told) restTurns.push_back((*turns)[c]);
@@ -1209,9 +1210,10 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
                 const signed char turn = told ? (*turns)[c] : 0;
                 std::vector<CPt3D<T>> rim = contours[c];
                 if (turn == 0 ? reversedAll : turn > 0) std::reverse(rim.begin(), rim.end());
-                fanned = CrossingCapFan(rim, axis, &fans);
+                allFanned = CrossingCapFan(rim, axis, &fans);
             }
-            if (fanned) {
+            if (allFanned) {
+                if (fanned) *fanned = true;
                 bool cancelled = AppendCap(fans, false, first);
                 cancelled = AppendCap(fans, true, second) || cancelled;
                 bool restMended = false;
@@ -1340,7 +1342,7 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
 template <class T>
 bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
                    const CContourSet<T>& input, std::vector<T>* first, std::vector<T>* second,
-                   std::type_identity_t<std::vector<T>*> dowel, const std::vector<signed char>* turns)
+                   std::type_identity_t<std::vector<T>*> dowel, const std::vector<signed char>* turns, bool* fanned)
 {
     if (input.empty()) return true;
     // The caps are made of each contour's distinct points. Points closer than the tolerance to
@@ -1355,7 +1357,7 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
     if (turns && turns->size() == input.size())
         for (int i : kept) capTurns.push_back((*turns)[size_t(i)]);
     return CapCut(mesh, connectors, normal, contours, first, second, dowel, nullptr, nullptr,
-                  capTurns.empty() ? nullptr : &capTurns);
+                  capTurns.empty() ? nullptr : &capTurns, fanned);
 }
 
 #define QOR_CUT_CAP(T)                                                                                  \
@@ -1369,10 +1371,10 @@ bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal
                                                       const std::vector<std::vector<int>>&);               \
     template bool CapCut<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&, std::vector<T>*, \
                             std::vector<T>*, std::vector<T>*, CHeldTriangles<T>* const*, bool*,          \
-                            const std::vector<signed char>*);                                              \
+                            const std::vector<signed char>*, bool*);                                       \
     template bool CloseCutPlane<T>(const CMesh<T>&, bool, const CPt3D<T>&, const CContourSet<T>&,         \
                                    std::vector<T>*, std::vector<T>*, std::vector<T>*,                      \
-                                   const std::vector<signed char>*);                                       \
+                                   const std::vector<signed char>*, bool*);                                \
     template void GenConnector<T>(const CMesh<T>&, const CPt3D<T>&, const CContourSet<T>&, CContourSet<T>*, \
                                   CContourSet<T>*, std::vector<T>*, std::vector<T>*, std::vector<T>*,       \
                                   CHeldTriangles<T>* const*);                                              \

@@ -93,22 +93,25 @@ void WeldSoup(const CWeldList<T>& welded, std::vector<T>* soup);
 // contours. Where they disagree with the nesting (a contour that runs as a solid's rim inside
 // another solid's rim, as overlapping shells give), every contour is turned as its faces ask
 // and a contour is a hole only of the rim around it that runs the other way; elsewhere the
-// caps follow the nesting alone.
+// caps follow the nesting alone. fanned (optional) is set when a contour that crosses itself
+// was capped by a fan of its points (CrossingCapFan), left as it is otherwise.
 template <class T>
 bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const CContourSet<T>& contours,
             std::vector<T>* first, std::vector<T>* second, std::type_identity_t<std::vector<T>*> dowel,
             std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended,
-            const std::vector<signed char>* turns = nullptr);
+            const std::vector<signed char>* turns = nullptr, bool* fanned = nullptr);
 
 // Closes both parts: the region that the cut contours bound (a repeated closing point is
 // ignored) is triangulated once per part with opposite orientation and appended to the soups,
 // after the connectors when asked for. False, with a message, when a cap cannot be triangulated
 // (the parts would stay open); connector faces already appended stay. An empty contour list
-// adds nothing and is true. turns (may be null): ContourTurns of the input contours (CapCut).
+// adds nothing and is true. turns (may be null): ContourTurns of the input contours (CapCut);
+// fanned: as for CapCut.
 template <class T>
 bool CloseCutPlane(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal,
                    const CContourSet<T>& contours, std::vector<T>* first, std::vector<T>* second,
-                   std::type_identity_t<std::vector<T>*> dowel, const std::vector<signed char>* turns = nullptr);
+                   std::type_identity_t<std::vector<T>*> dowel, const std::vector<signed char>* turns = nullptr,
+                   bool* fanned = nullptr);
 
 // Places connectors on every ring of the cut face (cap frame: the cut normal turned onto +z),
 // appends their faces to the soups (the dowel piece, when a dowel soup is given, to it) and

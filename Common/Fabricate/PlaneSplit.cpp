@@ -1614,6 +1614,8 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
     }
     if (welded == EWeldedSplit::NotCut) return false;
     if (welded == EWeldedSplit::Failed) return fail();
+    // A section that crossed itself was capped by an overlapping fan (its cut is made from soups).
+    bool fanned = false;
     if (welded == EWeldedSplit::Soups) {
         std::vector<T> a, b;
         CContourSet<T> contours;
@@ -1622,7 +1624,8 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
                         nullptr))
             return false;
         const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
-        if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut, &turns)) return fail();
+        if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut, &turns, &fanned))
+            return fail();
         if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr)) {
             ReportError("CMesh::Split", "A part of the cut keeps no face.");
             return fail();
@@ -1651,6 +1654,11 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         for (CMesh<T>* m : {first, second}) {
             // There the cut can also give both walls a side along the line where they cross.
             if (!SurfaceClosed(*m)) TurnDoubledSides(m);
+            // The overlapping fan of a section that crossed itself is laid out as its lobes, as the
+            // model's folded ends were: a later plane through the cap then meets no section that
+            // runs over itself.
+            CMesh<T> laid;
+            if (fanned && RefanCapPlane(*m, normal, point, CapTolerance(mesh), &laid) > 0) m->Swap(laid);
             TurnInsideOutShells(m);
         }
     if (mesh.hasColor) {

@@ -256,6 +256,7 @@ struct SRefan {
     std::vector<SVec3> added;                       // ids from the first free id on
     std::vector<uint32_t> addedFrom;                // the start of the side each lies on
     std::vector<std::vector<uint32_t>> onSide;      // per rim side, from its start
+    std::vector<std::array<size_t, 2>> sidesOf;     // per added point, the two rim sides it is on
 };
 
 bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
@@ -292,6 +293,15 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
             const bool apart1 = (d1 > zero && d2 > zero) || (d1 < -zero && d2 < -zero);
             const bool apart2 = (d3 > zero && d4 > zero) || (d3 < -zero && d4 < -zero);
             if (apart1 || apart2) continue;
+            // On one line (a wall's section cut at several places) but apart along it.
+            if (std::fabs(d1) <= zero && std::fabs(d2) <= zero && std::fabs(d3) <= zero && std::fabs(d4) <= zero) {
+                const double ux = b[i].x - a[i].x, uy = b[i].y - a[i].y;
+                const double len = ux * ux + uy * uy;
+                const double s0 = (a[j].x - a[i].x) * ux + (a[j].y - a[i].y) * uy;
+                const double s1 = (b[j].x - a[i].x) * ux + (b[j].y - a[i].y) * uy;
+                const double margin = 1e-9 * len;
+                if (std::max(s0, s1) < -margin || std::min(s0, s1) > len + margin) continue;
+            }
             // Touching between vertices, or running along each other: not laid out.
             if (std::fabs(d1) <= zero || std::fabs(d2) <= zero || std::fabs(d3) <= zero || std::fabs(d4) <= zero)
                 return false;
@@ -302,6 +312,7 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
             out->addedFrom.push_back(rim[i][0]);
             cuts[i].push_back({ti, id});
             cuts[j].push_back({tj, id});
+            out->sidesOf.push_back({i, j});
         }
     // The rim's pieces between its vertices and crossings.
     struct SPiece {
@@ -433,10 +444,24 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
     return true;
 }
 
-}  // namespace
+// The plane a cut's cap lies in: unit normal, a point on it, and how far from it a corner may lie.
+struct SCapPlane {
+    SVec3 normal, point;
+    double tolerance = 0;
+};
 
+// TurnDoubledSides; bothWalls: the other wall's side along the line turned as well (where the
+// first wall's could be); midpoint: where neither wall's can be, one lobe's faces given a vertex
+// of their own halfway along it.
+// lines (may be null): sides (their ends' places) along the line where two walls cross, each of
+// one wall, also turned away where they can be.
 template <class T>
-int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
+int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint,
+              const std::vector<std::array<SVec3, 2>>* lines = nullptr);
+
+// RefanFoldedPlanes, or with plane the one patch of faces in that plane (RefanCapPlane).
+template <class T>
+int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
 {
     const size_t nf = mesh.faces.size(), nv = mesh.vertices.size();
     if (nf == 0 || nv >= size_t(UINT32_MAX) / 2) return 0;
@@ -452,8 +477,17 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
     const double extent = std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
     if (!(extent > 0)) return 0;
     const double offPlane = 1e-9 * extent;
+    // A face of the cap: its corners within the cap's tolerance of its plane (the cut's points are
+    // rounded to the mesh's coordinates, which a slanted plane does not hold exactly).
+    auto onCap = [&](size_t g) {
+        for (int k = 0; k < 3; ++k)
+            if (!(std::fabs(Dot3(Sub3(pos(mesh.faces[g].vtx[k]), plane->point), plane->normal)) <= plane->tolerance))
+                return false;
+        return true;
+    };
     // Faces in the plane of face f (unit normal n): parallel, their corners on it.
     auto inPlane = [&](size_t f, const SVec3& n, size_t g) {
+        if (plane) return onCap(f) && onCap(g);
         const SVec3 ng = normalOf(g);
         const SVec3 c = Cross3(n, ng);
         const double len = std::sqrt(Dot3(ng, ng));
@@ -494,6 +528,7 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
     std::vector<int> patchOf(nf, -1);
     std::vector<std::array<uint32_t, 3>> faces;
     std::vector<char> replaced(nf, 0);
+    std::vector<std::array<SVec3, 2>> alongLine;
     // Per face beyond a patch, the side (its first vertex) and the points now on it.
     std::unordered_map<uint32_t, std::pair<int, std::vector<uint32_t>>> split;
     std::vector<SVec3> added;
@@ -505,6 +540,12 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
         const double len = std::sqrt(Dot3(n, n));
         if (!(len > 0)) continue;
         for (double& c : n) c /= len;
+        // A cap's patch is laid out in the cap's plane, on the side its seed faces.
+        if (plane) {
+            if (!onCap(seed)) continue;
+            const double side = Dot3(n, plane->normal) < 0 ? -1.0 : 1.0;
+            for (int k = 0; k < 3; ++k) n[size_t(k)] = side * plane->normal[size_t(k)];
+        }
         // A fold: a neighbour in the plane wound the other way.
         bool folded = false;
         for (int k = 0; k < 3 && !folded; ++k) {
@@ -569,6 +610,22 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
             else split[g] = {k, std::vector<uint32_t>(refan.onSide[i].rbegin(), refan.onSide[i].rend())};
         }
         if (clash) return 0;
+        // A crossing whose face beyond on one wall has its far corner in the other wall's plane
+        // (a crossing laid out earlier, on the line where the walls cross): the side the split
+        // gives that face from the crossing to the corner runs along the line.
+        for (size_t q = 0; q < refan.added.size() && q < refan.sidesOf.size(); ++q)
+            for (int w = 0; w < 2; ++w) {
+                const size_t i = refan.sidesOf[q][size_t(w)], j = refan.sidesOf[q][size_t(1 - w)];
+                const uint32_t* v = mesh.faces[beyond[i]].vtx;
+                uint32_t corner = v[0];
+                for (int k = 0; k < 3; ++k)
+                    if (v[k] != rim[i][0] && v[k] != rim[i][1]) corner = v[k];
+                const SVec3 nj = normalOf(beyond[j]);
+                const double lj = std::sqrt(Dot3(nj, nj));
+                const SVec3 oj = pos(mesh.faces[beyond[j]].vtx[0]);
+                if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
+                    alongLine.push_back({refan.added[q], pos(corner)});
+            }
         for (uint32_t f : patch) replaced[f] = 1;
         added.insert(added.end(), refan.added.begin(), refan.added.end());
         addedFrom.insert(addedFrom.end(), refan.addedFrom.begin(), refan.addedFrom.end());
@@ -608,6 +665,11 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
         }
     CMesh<T> built;
     if (!built.SetMesh(corners.data(), int(corners.size()), mesh.hasColor ? colours.data() : nullptr)) return 0;
+    // A crossing laid out on a wall's side whose face has its corner at one laid out earlier gives
+    // the wall a side along the line where the walls cross (both walls, where both faces do): it is
+    // turned away, so that a later plane across the line meets the walls inside their faces.
+    if (!alongLine.empty() || (SurfaceClosed(mesh) && !SurfaceClosed(built)))
+        TurnSides(&built, true, false, &alongLine);
     if (SurfaceClosed(mesh) && !SurfaceClosed(built)) return 0;
     built.SetNormalOutward(mesh.normalOutward);
     TakeConnector(mesh, &built);
@@ -615,8 +677,31 @@ int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
     return laid;
 }
 
+}  // namespace
+
 template <class T>
-int TurnDoubledSides(CMesh<T>* mesh)
+int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out)
+{
+    return RefanPatches(mesh, nullptr, out);
+}
+
+template <class T>
+int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance, CMesh<T>* out)
+{
+    SCapPlane plane;
+    plane.normal = {double(normal.x), double(normal.y), double(normal.z)};
+    const double len = std::sqrt(Dot3(plane.normal, plane.normal));
+    if (!(len > 0) || !(tolerance >= 0)) return 0;
+    for (double& c : plane.normal) c /= len;
+    plane.point = {double(point.x), double(point.y), double(point.z)};
+    plane.tolerance = tolerance;
+    return RefanPatches(mesh, &plane, out);
+}
+
+namespace {
+
+template <class T>
+int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint, const std::vector<std::array<SVec3, 2>>* lines)
 {
     const size_t nf = mesh->faces.size();
     if (nf == 0) return 0;
@@ -640,7 +725,11 @@ int TurnDoubledSides(CMesh<T>* mesh)
     };
     std::vector<char> touched(nf, 0);
     int turned = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> doubled;
+    std::vector<std::pair<uint32_t, uint32_t>> doubled, stuck;
+    // Vertices added halfway along a side (ids from the mesh's vertex count on), each with the
+    // vertex whose colour it takes.
+    std::vector<SVec3> extra;
+    std::vector<uint32_t> extraFrom;
     for (const auto& [side, list] : sideFaces) {
         const uint32_t u = uint32_t(side >> 32), v = uint32_t(side & 0xffffffffu);
         if (list.size() != 2 || u > v) continue;
@@ -675,15 +764,196 @@ int TurnDoubledSides(CMesh<T>* mesh)
                 done = true;
                 ++turned;
             }
+        if (!done) stuck.push_back({u, v});
+    }
+    // A side whose two faces of one wall form a triangle with a corner on its far side (a cut's
+    // crossing point on the wall's side, the other end a crossing point laid out earlier) has no
+    // other diagonal: a side of one of the faces is turned with the face beyond it first, after
+    // which the side itself can be.
+    if (!stuck.empty() || (lines && !lines->empty())) {
+        std::unordered_map<uint64_t, std::vector<uint32_t>> at;
+        for (size_t f = 0; f < nf; ++f)
+            for (int k = 0; k < 3; ++k)
+                at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
+        auto normalOf = [&](uint32_t f) {
+            const std::array<uint32_t, 3>& c = faces[f];
+            return Cross3(Sub3(pos(c[1]), pos(c[0])), Sub3(pos(c[2]), pos(c[0])));
+        };
+        auto relink = [&](uint32_t f, bool add) {
+            for (int k = 0; k < 3; ++k) {
+                std::vector<uint32_t>& list = at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])];
+                if (add) list.push_back(f);
+                else list.erase(std::find(list.begin(), list.end(), f));
+            }
+        };
+        // Faces f (x -> y) and g (y -> x) in one plane, wound alike, turned onto the other diagonal
+        // when the quadrilateral is convex and no face has that side yet.
+        auto flip = [&](uint32_t f, uint32_t g, uint32_t x, uint32_t y) {
+            const uint32_t p = third(f, x), q = third(g, y);
+            if (p == q || (at.count(key(p, q)) && !at[key(p, q)].empty()) ||
+                (at.count(key(q, p)) && !at[key(q, p)].empty()))
+                return false;
+            const SVec3 nf1 = normalOf(f), ng = normalOf(g);
+            const double lf = Dot3(nf1, nf1), lg = Dot3(ng, ng);
+            const SVec3 c = Cross3(nf1, ng);
+            if (!(lf > 0) || !(lg > 0) || Dot3(nf1, ng) <= 0 || Dot3(c, c) > 1e-12 * lf * lg) return false;
+            const SVec3 px = pos(x), py = pos(y), pp = pos(p), pq = pos(q);
+            const SVec3 n1 = Cross3(Sub3(pq, px), Sub3(pp, px)), n2 = Cross3(Sub3(py, pq), Sub3(pp, pq));
+            if (!(Dot3(n1, nf1) > 1e-9 * lf) || !(Dot3(n2, nf1) > 1e-9 * lf)) return false;
+            relink(f, false);
+            relink(g, false);
+            faces[f] = {x, q, p};
+            faces[g] = {q, y, p};
+            relink(f, true);
+            relink(g, true);
+            return true;
+        };
+        auto has = [&](uint32_t f, uint32_t x, uint32_t y) {
+            const std::array<uint32_t, 3>& c = faces[f];
+            for (int k = 0; k < 3; ++k)
+                if (c[size_t(k)] == x && c[size_t((k + 1) % 3)] == y) return true;
+            return false;
+        };
+        // f (u -> v) and g (v -> u) of one wall no longer run the side: g's other sides (then f's)
+        // turned with the face beyond, in that face's plane, and then the side itself.
+        auto unline = [&](uint32_t f, uint32_t g, uint32_t u, uint32_t v) {
+            bool done = false;
+            for (int side = 0; side < 4 && !done; ++side) {
+                const uint32_t e = side < 2 ? g : f;
+                const uint32_t from = side < 2 ? v : u;
+                const std::array<uint32_t, 3>& c = faces[e];
+                const int k = c[0] == from ? 0 : (c[1] == from ? 1 : 2);
+                const uint32_t x = c[size_t((k + 1 + side % 2) % 3)], y = c[size_t((k + 2 + side % 2) % 3)];
+                const std::vector<uint32_t>& across = at[key(y, x)];
+                if (across.size() != 1 || at[key(x, y)].size() != 1) continue;
+                const uint32_t h = across[0];
+                if (h == f || h == g || touched[h]) continue;
+                const std::array<uint32_t, 3> keepE = faces[e], keepH = faces[h];
+                if (!flip(e, h, x, y)) continue;
+                // The face of the pair that now runs the side with e's winding.
+                const uint32_t other = side < 2 ? f : g;
+                const uint32_t now = side < 2 ? (has(e, v, u) ? e : h) : (has(e, u, v) ? e : h);
+                const bool runs = side < 2 ? has(now, v, u) : has(now, u, v);
+                if (runs && (side < 2 ? flip(other, now, u, v) : flip(now, other, u, v))) {
+                    touched[f] = touched[g] = touched[h] = 1;
+                    done = true;
+                } else {
+                    relink(e, false);
+                    relink(h, false);
+                    faces[e] = keepE;
+                    faces[h] = keepH;
+                    relink(e, true);
+                    relink(h, true);
+                }
+            }
+            return done;
+        };
+        for (const auto& [u, v] : stuck) {
+            bool done = false;
+            const std::vector<uint32_t> forth = at[key(u, v)], back = at[key(v, u)];
+            for (uint32_t f : forth)
+                for (uint32_t g : back)
+                    if (!done && !touched[f] && !touched[g] && has(f, u, v) && has(g, v, u)) done = unline(f, g, u, v);
+            if (done) {
+                // The other wall's side along the line too: a later plane across the line then meets
+                // both walls inside their faces, where its section plainly crosses itself.
+                const std::vector<uint32_t> f2 = at[key(u, v)], g2 = at[key(v, u)];
+                if (bothWalls && f2.size() == 1 && g2.size() == 1 && !touched[f2[0]] && !touched[g2[0]] &&
+                    !flip(f2[0], g2[0], u, v))
+                    unline(f2[0], g2[0], u, v);
+                ++turned;
+                continue;
+            }
+            if (!midpoint) continue;
+            // Faces of two walls on each side of the line (a plane through the line where the walls
+            // cross meets both lobes there): of the four faces around it, taken in turn about it,
+            // two neighbours that run it opposite ways bound one lobe's wedge. They are given a
+            // vertex of their own halfway along it, and each lobe runs the side once each way.
+            const std::vector<uint32_t>& fw = at[key(u, v)];
+            const std::vector<uint32_t>& bw = at[key(v, u)];
+            if (fw.size() != 2 || bw.size() != 2) continue;
+            const SVec3 pu = pos(u), d = Sub3(pos(v), pu);
+            const double dl = Dot3(d, d);
+            if (!(dl > 0)) continue;
+            // A frame about the line: e1 square to it, e2 = d x e1.
+            const SVec3 guess = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2])
+                                    ? SVec3{1, 0, 0}
+                                    : (std::fabs(d[1]) <= std::fabs(d[2]) ? SVec3{0, 1, 0} : SVec3{0, 0, 1});
+            const SVec3 e1 = Cross3(d, guess), e2 = Cross3(d, e1);
+            std::array<std::pair<double, uint32_t>, 4> round;
+            std::array<char, 4> forwardOf{};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t f = k < 2 ? fw[size_t(k)] : bw[size_t(k - 2)];
+                const SVec3 w = Sub3(pos(k < 2 ? third(f, u) : third(f, v)), pu);
+                round[size_t(k)] = {std::atan2(Dot3(w, e2), Dot3(w, e1) * std::sqrt(dl)), f};
+                forwardOf[size_t(k)] = k < 2;
+            }
+            std::array<int, 4> order = {0, 1, 2, 3};
+            std::sort(order.begin(), order.end(),
+                      [&](int a, int b) { return round[size_t(a)].first < round[size_t(b)].first; });
+            int pick = -1;
+            for (int k = 0; k < 4 && pick < 0; ++k)
+                if (forwardOf[size_t(order[size_t(k)])] != forwardOf[size_t(order[size_t((k + 1) % 4)])]) pick = k;
+            if (pick < 0) continue;
+            uint32_t f = round[size_t(order[size_t(pick)])].second;
+            uint32_t g = round[size_t(order[size_t((pick + 1) % 4)])].second;
+            if (!forwardOf[size_t(order[size_t(pick)])]) std::swap(f, g);
+            if (touched[f] || touched[g]) continue;
+            const uint32_t mid = uint32_t(mesh->vertices.size() + extra.size());
+            extra.push_back({pu[0] + d[0] / 2, pu[1] + d[1] / 2, pu[2] + d[2] / 2});
+            extraFrom.push_back(u);
+            // f runs u -> v -> a, g runs v -> u -> b.
+            const uint32_t a = third(f, u), b = third(g, v);
+            relink(f, false);
+            relink(g, false);
+            faces[f] = {u, mid, a};
+            faces[g] = {v, mid, b};
+            faces.push_back({mid, v, a});
+            faces.push_back({mid, u, b});
+            touched.push_back(1);
+            touched.push_back(1);
+            touched[f] = touched[g] = 1;
+            relink(f, true);
+            relink(g, true);
+            relink(uint32_t(faces.size() - 2), true);
+            relink(uint32_t(faces.size() - 1), true);
+            ++turned;
+        }
+        for (size_t l = 0; lines && l < lines->size(); ++l) {
+            uint32_t ends[2] = {UINT32_MAX, UINT32_MAX};
+            for (int e = 0; e < 2; ++e) {
+                const SVec3& p = (*lines)[l][size_t(e)];
+                const CPt3D<T> at3{T(p[0]), T(p[1]), T(p[2])};
+                for (size_t w = 0; w < mesh->vertices.size() && ends[e] == UINT32_MAX; ++w) {
+                    const CPt3D<T>& q = mesh->vertices[w].pos;
+                    if (q.x == at3.x && q.y == at3.y && q.z == at3.z) ends[e] = uint32_t(w);
+                }
+            }
+            if (ends[0] == UINT32_MAX || ends[1] == UINT32_MAX) continue;
+            const uint32_t u = ends[0], v = ends[1];
+            const std::vector<uint32_t> f = at[key(u, v)], g = at[key(v, u)];
+            if (f.size() != 1 || g.size() != 1 || touched[f[0]] || touched[g[0]]) continue;
+            if (flip(f[0], g[0], u, v) || unline(f[0], g[0], u, v)) {
+                touched[f[0]] = touched[g[0]] = 1;
+                ++turned;
+            }
+        }
     }
     if (turned == 0) return 0;
     std::vector<CPt3D<T>> corners;
     std::vector<SColor> colours;
-    corners.reserve(3 * nf);
+    corners.reserve(3 * faces.size());
+    const size_t nv = mesh->vertices.size();
     for (const auto& f : faces)
         for (uint32_t v : f) {
-            corners.push_back(mesh->vertices[v].pos);
-            if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+            if (v < nv) {
+                corners.push_back(mesh->vertices[v].pos);
+                if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
+            } else {
+                const SVec3& p = extra[v - nv];
+                corners.emplace_back(T(p[0]), T(p[1]), T(p[2]));
+                if (mesh->hasColor) colours.push_back(mesh->vertices[extraFrom[v - nv]].color);
+            }
         }
     CMesh<T> built;
     if (!built.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
@@ -691,6 +961,14 @@ int TurnDoubledSides(CMesh<T>* mesh)
     TakeConnector(*mesh, &built);
     mesh->Swap(built);
     return turned;
+}
+
+}  // namespace
+
+template <class T>
+int TurnDoubledSides(CMesh<T>* mesh)
+{
+    return TurnSides(mesh, false, true);
 }
 
 template <class T>
@@ -816,6 +1094,9 @@ template class CFaceGrid<float>;
 template class CFaceGrid<double>;
 template int RefanFoldedPlanes<float>(const CMesh<float>&, CMesh<float>*);
 template int RefanFoldedPlanes<double>(const CMesh<double>&, CMesh<double>*);
+template int RefanCapPlane<float>(const CMesh<float>&, const CPt3D<float>&, const CPt3D<float>&, double, CMesh<float>*);
+template int RefanCapPlane<double>(const CMesh<double>&, const CPt3D<double>&, const CPt3D<double>&, double,
+                                   CMesh<double>*);
 template int TurnDoubledSides<float>(CMesh<float>*);
 template int TurnDoubledSides<double>(CMesh<double>*);
 template bool ContourCrossing<float>(const std::vector<CPt3D<float>>&, int, size_t*, size_t*, double*);

@@ -56,11 +56,23 @@ private:
 template <class T>
 int RefanFoldedPlanes(const CMesh<T>& mesh, CMesh<T>* out);
 
+// The same for the faces of one cut's cap: those whose corners lie within tolerance of the plane
+// through point with the normal (a slanted cut's points, rounded to the mesh's coordinates, are
+// not exactly in one plane). A cap fanned across its section's crossing (CrossingCapFan) becomes
+// the lobes it overlaps as, so that a later plane through it meets a section that does not run
+// over itself. Returns the number of patches laid out; out as for RefanFoldedPlanes.
+template <class T>
+int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance, CMesh<T>* out);
+
 // Where walls that pass through each other both have a side along the line of their crossing (a
 // cut through that line gives each wall's faces a corner on it), the side is run twice each way:
 // four faces meet there, and the part is not closed. Of the two faces of one wall on such a side,
 // forming a convex quadrilateral in one plane, the other diagonal is taken instead (no other face
-// has it), so each wall keeps its own sides. Returns the number of sides so turned; the mesh is
+// has it), so each wall keeps its own sides; where the two make a triangle with a corner on its
+// side (no other diagonal), a side of one is first turned with the face beyond it in its plane.
+// Where no wall's two faces lie in one plane (a plane through the line meets both lobes: the faces
+// of two caps and two walls), the two faces that bound one lobe's wedge about the side are given
+// a vertex of their own halfway along it. Returns the number of sides so mended; the mesh is
 // rebuilt (colours, orientation flag and connector settings kept) only when one was.
 template <class T>
 int TurnDoubledSides(CMesh<T>* mesh);

@@ -5,6 +5,7 @@
 
 #include "CutFixtures.h"
 #include "CutShapes.h"
+#include "Fabricate/GridCut.h"
 #include "Fabricate/MeshSeparate.h"
 #include "Fabricate/PlaneSplit.h"
 #include "Foundation/Parallel.h"
@@ -664,8 +665,10 @@ TEST(PlaneSplit, CutsThroughSelfCrossingPrismsGiveClosedOutwardPieces)
 
 // The same prisms as the panels take them (ShellsForCut: the ends fanned across the crossing laid
 // out as the lobes, a prism wound inward turned), cut in every direction: across the prism, along
-// it through one lobe or both, slanted, and a hair to either side of the line where the walls
-// cross. Every piece is closed, outward and without faces of no area.
+// it through one lobe or both, slanted, a hair to either side of the line where the walls cross
+// and through that line. Every piece is closed, outward and without faces of no area; a plane
+// through the line that passes between the lobes, touching each only there, gives closed pieces
+// or is refused.
 TEST(PlaneSplit, CutsOfSelfCrossingPrismsInEveryDirectionGiveClosedOutwardPieces)
 {
     using Quad = std::array<CPt2D<float>, 4>;
@@ -684,6 +687,7 @@ TEST(PlaneSplit, CutsOfSelfCrossingPrismsInEveryDirectionGiveClosedOutwardPieces
             {{0, 0, 1}, {0, 0, x.y - 0.01f}},   {{0, 0, 1}, {0, 0, x.y + 0.01f}}, {{1, 0, 1}, {2, 0, 1}},
             {{1, 0, -1}, {2, 0, 1}},            {{1, 0.5f, 0.3f}, {2, 1.5f, 1}},  {{1, 1, 0}, {2, 1.5f, 1}},
             {{1, 0.2f, -1}, {x.x - 0.01f, 1.4f, x.y}},
+            {{0, 0, 1}, {0, 0, x.y}},           {{1, 0, 1}, {x.x, 1, x.y}},       {{1, 0, -1}, {x.x, 1, x.y}},
         };
         for (const Plane& p : planes) {
             SCOPED_TRACE(testing::Message() << "prism " << pi << ", plane " << p.normal.x << " " << p.normal.y << " "
@@ -700,6 +704,78 @@ TEST(PlaneSplit, CutsOfSelfCrossingPrismsInEveryDirectionGiveClosedOutwardPieces
                 const solid_audit::SAudit a = solid_audit::Audit(soup);
                 EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean() && a.thin == 0) << a.Describe();
             }
+        }
+        const Plane between[] = {{{1, 0, 0}, {x.x, 1, x.y}}, {{1, 0, 0.3f}, {x.x, 1, x.y}}};
+        for (const Plane& p : between) {
+            SCOPED_TRACE(testing::Message() << "prism " << pi << ", plane between the lobes " << p.normal.x << " "
+                                            << p.normal.z);
+            const CMesh<float> prism = MeshOf(CutShapes::SelfCrossingPrism(prisms[pi].q));
+            CMesh<float> ready;
+            ASSERT_TRUE(ShellsForCut(prism, &ready).changed);
+            std::vector<CMesh<float>> pieces;
+            testing::internal::CaptureStderr();
+            const int n = Split(ready, p.normal, p.point, false, true, true, false, nullptr, 0, &pieces, nullptr);
+            testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(n == -1 || n >= 2) << n;
+            for (const CMesh<float>& piece : pieces) {
+                std::vector<float> soup;
+                piece.GetCoord(&soup, nullptr);
+                const solid_audit::SAudit a = solid_audit::Audit(soup);
+                EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean() && a.thin == 0) << a.Describe();
+            }
+        }
+    }
+}
+
+// The same prisms cut twice, as a grid cuts them: the first plane lays a cap that overlaps itself
+// as the lobes do across the prism, and the second crosses that cap (along the prism, across it
+// and slanted) or lays another across the prism between the first and an end, where the walls
+// now cross between two laid out crossings. And in fans about a line of such a cap, whose later
+// planes all pass through it.
+// Every piece is closed, outward and without faces of no area.
+TEST(PlaneSplit, LaterCutsThroughAnOverlappingCapGiveClosedOutwardPieces)
+{
+    auto clean = [](const CMesh<float>& piece) {
+        std::vector<float> soup;
+        piece.GetCoord(&soup, nullptr);
+        const solid_audit::SAudit a = solid_audit::Audit(soup);
+        EXPECT_TRUE(a.Closed() && a.Outward() && a.Clean() && a.thin == 0) << a.Describe();
+    };
+    using Quad = std::array<CPt2D<float>, 4>;
+    const Quad quads[] = {
+        {{{0, 0}, {4, 2}, {4, 0}, {0, 4}}},
+        {{{0, 0}, {4, 4}, {4, 0}, {1, 3}}},
+    };
+    struct Plane { CPt3D<float> normal, point; };
+    const Plane firsts[] = {{{0, 1, 0}, {0, 1.5f, 0}}, {{0, 0.866025f, 0.5f}, {0, 1.5f, 1.8f}}};
+    const Plane seconds[] = {
+        {{1, 0, 0}, {1.1f, 0, 0}},          {{1, 0, 0}, {3.3f, 0, 0}},         {{0, 0, 1}, {0, 0, 0.9f}},
+        {{0, 0, 1}, {0, 0, 2.6f}},          {{1, 0, 1}, {2.1f, 0, 1.2f}},      {{0, 1, 0}, {0, 2.2f, 0}},
+    };
+    for (size_t qi = 0; qi < std::size(quads); ++qi) {
+        const CMesh<float> prism = MeshOf(CutShapes::SelfCrossingPrism(quads[qi]));
+        CMesh<float> ready;
+        ASSERT_TRUE(ShellsForCut(prism, &ready).changed);
+        for (const Plane& p : firsts) {
+            std::vector<CMesh<float>> halves;
+            ASSERT_GE(Split(ready, p.normal, p.point, false, true, true, false, nullptr, 0, &halves, nullptr), 2);
+            for (const Plane& q : seconds) {
+                SCOPED_TRACE(testing::Message() << "prism " << qi << ", first plane " << p.normal.y << " " << p.normal.z
+                                                << ", second " << q.normal.x << " " << q.normal.y << " " << q.normal.z
+                                                << " through " << q.point.x << " " << q.point.y << " " << q.point.z);
+                for (const CMesh<float>& half : halves) {
+                    std::vector<CMesh<float>> pieces;
+                    if (Split(half, q.normal, q.point, false, true, true, false, nullptr, 0, &pieces, nullptr) < 2)
+                        pieces.assign(1, half);
+                    for (const CMesh<float>& piece : pieces) clean(piece);
+                }
+            }
+        }
+        for (const double start : {M_PI / 6, M_PI / 3}) {
+            SCOPED_TRACE(testing::Message() << "prism " << qi << ", fan from " << start);
+            std::vector<CMesh<float>> pieces;
+            EXPECT_GE(RadialCut(ready, 0, 3, start, CPt3D<float>(2, 1.5f, 1.8f), true, &pieces, nullptr), 4);
+            for (const CMesh<float>& piece : pieces) clean(piece);
         }
     }
 }

@@ -276,16 +276,9 @@ TEST(SplitSolids, FansAcrossARevolvedScanWriteClosedSectors)
 TEST(SplitSolids, CutsOfSelfCrossingPrisms)
 {
     solids::CSweepTally tally("Split self-crossing prisms");
-    // A later plane that crosses the cap laid across the prism by an earlier one, which overlaps
-    // itself as the lobes do, still leaves parts open.
-    const std::vector<solids::SKnownFault> known = {
-        {"grid 3x3x2 dowel", "*", "parts through an earlier cut's overlapping cap named as not closed"},
-        {"radial about X", "bow tie prism of unequal lobes",
-         "parts through an earlier cut's overlapping cap named as not closed"},
-    };
     SplitSweepTable([&](const SSplitSweepCase& c, const SSplitSettings& base, const std::vector<float> (&offsets)[3]) {
         for (const solids::SRealShape& shape : solids::SelfCrossingPrisms())
-            SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, known, true);
+            SplitSweepCase(&tally, c.variant, base, offsets, shape.name, shape.tri, false, {}, true);
     });
 }
 
