@@ -57,17 +57,26 @@ protected:
 // behind the window's paint, or show over stale pixels).
 TEST_F(NebJobWindow, TheWindowIsPaintedBeforeTheClosingMessage)
 {
-    {
-        CNebJob job("Saving", m_pFrame, 0);
-        job.Step(0.5, "Progress");
-        ASSERT_TRUE(job.Shown());
-        ASSERT_NE(ShownDialog(), nullptr);
-        // The job works a while after the dialog was drawn.
-        wxMilliSleep(100);
-        m_Paints = 0;
+    // Test processes share one display without a window manager: another one's window may lie
+    // over this one's, and a covered view gets nothing to paint. Such a run is tried again, at
+    // most three times; without the paint at the job's end every try fails.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_pFrame->Raise();
+        Pump();
+        {
+            CNebJob job("Saving", m_pFrame, 0);
+            job.Step(0.5, "Progress");
+            ASSERT_TRUE(job.Shown());
+            ASSERT_NE(ShownDialog(), nullptr);
+            // The job works a while after the dialog was drawn.
+            wxMilliSleep(100);
+            m_Paints = 0;
+        }
+        // The moment the closing message would show.
+        ASSERT_EQ(ShownDialog(), nullptr);
+        if (m_Paints > 0)
+            break;
     }
-    // The moment the closing message would show.
-    EXPECT_EQ(ShownDialog(), nullptr);
     EXPECT_GT(m_Paints, 0);
 }
 
