@@ -77,6 +77,15 @@ int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& 
 template <class T>
 int TurnDoubledSides(CMesh<T>* mesh);
 
+// Where a cut's cap (the faces whose corners lie within tolerance of the plane through point with
+// the normal) has a rim that passes through itself at a vertex, as where a wall's side meets the
+// line on which the walls of a self-crossing prism cross, the cut can leave the other wall a side
+// along that line from there. Such sides are turned away (as TurnDoubledSides turns them), so that
+// a later parallel plane meets the walls inside their faces, where its section plainly crosses
+// itself. Returns the number of sides turned; the mesh is rebuilt only when one was.
+template <class T>
+int TurnSidesAtRimCrossing(CMesh<T>* mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance);
+
 // The first crossing of two steps of a closed contour (a cut's section, its points in a plane) that
 // is not at their ends, seen along the axis (0 x, 1 y, 2 z) dropped: steps i < j (step k runs from
 // point k to k + 1), t the crossing's place along step i. Steps are looked at in the order of their
@@ -84,6 +93,13 @@ int TurnDoubledSides(CMesh<T>* mesh);
 // ends.
 template <class T>
 bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t);
+
+// Whether a closed contour (a cut's section, its points in a plane), seen along the axis dropped,
+// has a point of its own inside one of its steps, away from the step's ends (within a millionth
+// of its extent): the section touches itself there, as where a wall's side meets the line on
+// which the walls of a self-crossing prism cross. Steps are swept as for ContourCrossing.
+template <class T>
+bool ContourTouchesItself(const std::vector<CPt3D<T>>& c, int axis);
 
 // The cap of a contour that crosses itself, from its own points (three per triangle, appended to
 // out): a fan from one of them whose triangles, wound both ways, overlap as the lobes of the

@@ -751,6 +751,7 @@ TEST(PlaneSplit, LaterCutsThroughAnOverlappingCapGiveClosedOutwardPieces)
     const Plane seconds[] = {
         {{1, 0, 0}, {1.1f, 0, 0}},          {{1, 0, 0}, {3.3f, 0, 0}},         {{0, 0, 1}, {0, 0, 0.9f}},
         {{0, 0, 1}, {0, 0, 2.6f}},          {{1, 0, 1}, {2.1f, 0, 1.2f}},      {{0, 1, 0}, {0, 2.2f, 0}},
+        {{0, 1, 0}, {0, 0.7f, 0}},
     };
     for (size_t qi = 0; qi < std::size(quads); ++qi) {
         const CMesh<float> prism = MeshOf(CutShapes::SelfCrossingPrism(quads[qi]));
