@@ -1166,16 +1166,6 @@ bool CutByPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& po
 // The outcome of SplitWelded.
 enum class EWeldedSplit { Done, NotCut, Failed, Soups };
 
-// True when a contour of the cut touches itself inside a step (ContourTouchesItself).
-template <class T>
-bool SectionTouchesItself(const CPt3D<T>& normal, const CContourSet<T>& contours)
-{
-    const int axis = DominantAxis(normal);
-    for (const std::vector<CPt3D<T>>& c : contours)
-        if (ContourTouchesItself(c, axis)) return true;
-    return false;
-}
-
 // True when a face of the mesh may take part in the caps' mending of the part soups. Only faces
 // with a corner near the plane can: within the cap tolerance of it (FlipFlatTriangles looks at
 // those, and changes only one whose corners lie on a line) or no farther from it than a cap point
@@ -1226,12 +1216,11 @@ bool FaceNearCaps(const CMesh<T>& mesh, const CPt3D<T>& normal, const CContourSe
 // part, but here only the soups' few: so a face near the caps (FaceNearCaps), a connector point
 // on a vertex of the mesh and any mending of the soups send the cut to the soup path too. The
 // sockets' crossing tests ask the triangles held here beside the soups (CHeldRefTriangles). The
-// meshes are left to the caller. touching is set when a closed cut's section touches itself
-// (SectionTouchesItself).
+// meshes are left to the caller.
 template <class T>
 EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, bool allRings, bool closed,
                          bool connector, const CPt3D<T>* region, int regionCount, CMesh<T>* first, CMesh<T>* second,
-                         std::vector<T>* connectorOut, std::vector<uint32_t> (&cutFaces)[2], bool* touching)
+                         std::vector<T>* connectorOut, std::vector<uint32_t> (&cutFaces)[2])
 {
     SVertexGroups<T> groups;
     if (!GroupVertices(mesh, &groups)) return EWeldedSplit::Soups;
@@ -1259,7 +1248,6 @@ EWeldedSplit SplitWelded(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt
         CapContours(mesh, contours, &caps, &welded, &kept);
         std::vector<signed char> turns;
         for (int i : kept) turns.push_back(contourTurns[size_t(i)]);
-        *touching = SectionTouchesItself(normal, caps);
         if (!points.Weld(welded) || FaceNearCaps(mesh, normal, caps)) return EWeldedSplit::Soups;
         // Sockets and holes keep clear of the whole parts: of the soups' triangles and of those
         // held here.
@@ -1613,14 +1601,12 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         return false;
     };
     EWeldedSplit welded = EWeldedSplit::Soups;
-    // The section touches itself inside a step (ContourTouchesItself).
-    bool touching = false;
     // The faces of each half that the cut made, when built without soups (ascending).
     std::vector<uint32_t> cutFaces[2];
     if (!natural) {
         try {
             welded = SplitWelded(mesh, normal, point, allRings, closed, connector, region, regionCount, first, second,
-                                 connectorOut, cutFaces, &touching);
+                                 connectorOut, cutFaces);
         } catch (const std::bad_alloc&) {
             ReportError("CMesh::Split", "Insufficient memory.");
             return fail();
@@ -1638,7 +1624,6 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
                         nullptr))
             return false;
         const size_t dowelsBefore = connectorOut ? connectorOut->size() : 0;
-        if (closed) touching = SectionTouchesItself(normal, contours);
         if (closed && !CloseCutPlane(mesh, connector, normal, contours, &a, &b, connectorOut, &turns, &fanned))
             return fail();
         if (!first->SetMesh(a.data(), int(a.size()), nullptr) || !second->SetMesh(b.data(), int(b.size()), nullptr)) {
@@ -1669,8 +1654,6 @@ bool Split(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& point, 
         for (CMesh<T>* m : {first, second}) {
             // There the cut can also give both walls a side along the line where they cross.
             if (!SurfaceClosed(*m)) TurnDoubledSides(m);
-            // Or, where the section passed through itself at a wall's side, a side along that line.
-            if (touching && !fanned) TurnSidesAtRimCrossing(m, normal, point, CapTolerance(mesh));
             // The overlapping fan of a section that crossed itself is laid out as its lobes, as the
             // model's folded ends were: a later plane through the cap then meets no section that
             // runs over itself.

@@ -257,6 +257,8 @@ struct SRefan {
     std::vector<uint32_t> addedFrom;                // the start of the side each lies on
     std::vector<std::vector<uint32_t>> onSide;      // per rim side, from its start
     std::vector<std::array<size_t, 2>> sidesOf;     // per added point, the two rim sides it is on
+    // Per vertex of the rim inside a side of its own: that side, the side from the vertex, the vertex.
+    std::vector<std::pair<std::array<size_t, 2>, uint32_t>> through;
 };
 
 bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
@@ -302,6 +304,23 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
                 const double margin = 1e-9 * len;
                 if (std::max(s0, s1) < -margin || std::min(s0, s1) > len + margin) continue;
             }
+            // A vertex of one side inside the other (the rim passes through itself there, as a
+            // cut through the point where a wall's side meets the line the walls cross on gives
+            // it): that side is cut at the vertex, by the side from it (not the one to it).
+            auto apart = [&](double x, double y) { return (x > zero && y < -zero) || (x < -zero && y > zero); };
+            if (std::fabs(d1) <= zero && std::fabs(d2) > zero && apart(d3, d4)) {
+                cuts[i].push_back({d3 / (d3 - d4), rim[j][0]});
+                out->through.push_back({{i, j}, rim[j][0]});
+                continue;
+            }
+            if (std::fabs(d3) <= zero && std::fabs(d4) > zero && apart(d1, d2)) {
+                cuts[j].push_back({d1 / (d1 - d2), rim[i][0]});
+                out->through.push_back({{j, i}, rim[i][0]});
+                continue;
+            }
+            if ((std::fabs(d2) <= zero && std::fabs(d1) > zero && apart(d3, d4)) ||
+                (std::fabs(d4) <= zero && std::fabs(d3) > zero && apart(d1, d2)))
+                continue;
             // Touching between vertices, or running along each other: not laid out.
             if (std::fabs(d1) <= zero || std::fabs(d2) <= zero || std::fabs(d3) <= zero || std::fabs(d4) <= zero)
                 return false;
@@ -626,6 +645,18 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
                 if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
                     alongLine.push_back({refan.added[q], pos(corner)});
             }
+        // Likewise the side a vertex on a side gives the face beyond that side.
+        for (const auto& [sides, vertex] : refan.through) {
+            const uint32_t* v = mesh.faces[beyond[sides[0]]].vtx;
+            uint32_t corner = v[0];
+            for (int k = 0; k < 3; ++k)
+                if (v[k] != rim[sides[0]][0] && v[k] != rim[sides[0]][1]) corner = v[k];
+            const SVec3 nj = normalOf(beyond[sides[1]]);
+            const double lj = std::sqrt(Dot3(nj, nj));
+            const SVec3 oj = pos(mesh.faces[beyond[sides[1]]].vtx[0]);
+            if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
+                alongLine.push_back({pos(vertex), pos(corner)});
+        }
         for (uint32_t f : patch) replaced[f] = 1;
         added.insert(added.end(), refan.added.begin(), refan.added.end());
         addedFrom.insert(addedFrom.end(), refan.addedFrom.begin(), refan.addedFrom.end());
@@ -972,106 +1003,6 @@ int TurnDoubledSides(CMesh<T>* mesh)
 }
 
 template <class T>
-int TurnSidesAtRimCrossing(CMesh<T>* mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance)
-{
-    const size_t nf = mesh->faces.size();
-    SVec3 n = {double(normal.x), double(normal.y), double(normal.z)};
-    const double len = std::sqrt(Dot3(n, n));
-    if (nf == 0 || !(len > 0) || !(tolerance >= 0)) return 0;
-    for (double& c : n) c /= len;
-    const SVec3 origin = {double(point.x), double(point.y), double(point.z)};
-    auto pos = [&](uint32_t v) {
-        const CPt3D<T>& p = mesh->vertices[v].pos;
-        return SVec3{double(p.x), double(p.y), double(p.z)};
-    };
-    auto onPlane = [&](uint32_t v) { return std::fabs(Dot3(Sub3(pos(v), origin), n)) <= tolerance; };
-    auto normalOf = [&](size_t f) {
-        const uint32_t* c = mesh->faces[f].vtx;
-        return Cross3(Sub3(pos(c[1]), pos(c[0])), Sub3(pos(c[2]), pos(c[0])));
-    };
-    auto parallel = [](const SVec3& a, const SVec3& b) {
-        const SVec3 c = Cross3(a, b);
-        return Dot3(a, b) != 0 && Dot3(c, c) <= 1e-12 * Dot3(a, a) * Dot3(b, b);
-    };
-    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
-    std::unordered_map<uint64_t, std::vector<uint32_t>> sideFaces;
-    sideFaces.reserve(3 * nf);
-    std::vector<char> cap(nf, 0);
-    for (size_t f = 0; f < nf; ++f) {
-        const uint32_t* c = mesh->faces[f].vtx;
-        cap[f] = onPlane(c[0]) && onPlane(c[1]) && onPlane(c[2]);
-        for (int k = 0; k < 3; ++k) sideFaces[key(c[k], c[(k + 1) % 3])].push_back(uint32_t(f));
-    }
-    auto only = [&](uint32_t a, uint32_t b) {
-        const auto it = sideFaces.find(key(a, b));
-        return it == sideFaces.end() || it->second.size() != 1 ? UINT32_MAX : it->second[0];
-    };
-    // Per vertex on the plane, the wall faces along the cap's rim there, with the rim's other end.
-    std::unordered_map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> rimAt;
-    for (size_t f = 0; f < nf; ++f) {
-        if (cap[f]) continue;
-        const uint32_t* c = mesh->faces[f].vtx;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t a = c[k], b = c[(k + 1) % 3];
-            const uint32_t across = only(b, a);
-            if (across == UINT32_MAX || !cap[across] || only(a, b) != uint32_t(f)) continue;
-            rimAt[a].push_back({uint32_t(f), b});
-            rimAt[b].push_back({uint32_t(f), a});
-        }
-    }
-    std::vector<std::array<SVec3, 2>> lines;
-    for (const auto& [p, rim] : rimAt) {
-        // The rim runs through p twice, along two walls in two planes, each pass crossing the other:
-        // seen about p in the plane, the walls' sides alternate.
-        if (rim.size() != 4) continue;
-        const SVec3 wall0 = normalOf(rim[0].first);
-        std::array<int, 4> wallOf{};
-        SVec3 wall1{};
-        int inOther = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            const SVec3 w = normalOf(rim[k].first);
-            wallOf[k] = parallel(wall0, w) ? 0 : 1;
-            if (wallOf[k] == 1) {
-                if (inOther++ == 0) wall1 = w;
-                else if (!parallel(wall1, w)) inOther = 99;
-            }
-        }
-        if (inOther != 2) continue;
-        const SVec3 pp = pos(p);
-        const SVec3 guess = std::fabs(n[0]) <= std::fabs(n[1]) && std::fabs(n[0]) <= std::fabs(n[2])
-                                ? SVec3{1, 0, 0}
-                                : (std::fabs(n[1]) <= std::fabs(n[2]) ? SVec3{0, 1, 0} : SVec3{0, 0, 1});
-        const SVec3 e1 = Cross3(n, guess), e2 = Cross3(n, e1);
-        std::array<std::pair<double, int>, 4> round;
-        for (size_t k = 0; k < 4; ++k) {
-            const SVec3 d = Sub3(pos(rim[k].second), pp);
-            round[k] = {std::atan2(Dot3(d, e2), Dot3(d, e1)), wallOf[k]};
-        }
-        std::sort(round.begin(), round.end());
-        if (round[0].second == round[1].second || round[1].second == round[2].second) continue;
-        // A side of one wall from p, inside it (its faces in one plane), whose other end lies in the
-        // other wall's plane runs along the line where the walls cross.
-        for (size_t f = 0; f < nf; ++f) {
-            if (cap[f]) continue;
-            const uint32_t* c = mesh->faces[f].vtx;
-            const int k = c[0] == p ? 0 : (c[1] == p ? 1 : (c[2] == p ? 2 : -1));
-            if (k < 0) continue;
-            const uint32_t q = c[(k + 1) % 3];
-            const uint32_t g = only(q, p);
-            if (onPlane(q) || only(p, q) != uint32_t(f) || g == UINT32_MAX || cap[g]) continue;
-            const SVec3 nf1 = normalOf(f);
-            if (!parallel(nf1, normalOf(g))) continue;
-            const SVec3 other = parallel(nf1, wall0) ? wall1 : (parallel(nf1, wall1) ? wall0 : SVec3{0, 0, 0});
-            const double lo = std::sqrt(Dot3(other, other));
-            if (!(lo > 0) || !(std::fabs(Dot3(Sub3(pos(q), pp), other)) <= tolerance * lo)) continue;
-            lines.push_back({pp, pos(q)});
-        }
-    }
-    if (lines.empty()) return 0;
-    return TurnSides(mesh, false, false, &lines);
-}
-
-template <class T>
 bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t)
 {
     const size_t n = c.size();
@@ -1117,7 +1048,7 @@ bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t
 }
 
 template <class T>
-bool ContourTouchesItself(const std::vector<CPt3D<T>>& c, int axis)
+bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis)
 {
     const size_t n = c.size();
     if (n < 4) return false;
@@ -1151,12 +1082,22 @@ bool ContourTouchesItself(const std::vector<CPt3D<T>>& c, int axis)
         const double at = ((p[0] - a0[0]) * ux + (p[1] - a0[1]) * uy) / len;
         return std::fabs(across) <= near && at > near && at < len - near;
     };
+    // The distance of p from the line of step a0 -> a1, positive to its left.
+    auto side = [](const std::array<double, 2>& a0, const std::array<double, 2>& a1, const std::array<double, 2>& p) {
+        const double ux = a1[0] - a0[0], uy = a1[1] - a0[1];
+        return (ux * (p[1] - a0[1]) - uy * (p[0] - a0[0])) / std::sqrt(ux * ux + uy * uy);
+    };
     for (size_t a = 0; a < n; ++a) {
         const std::array<double, 2> a0 = flat(a), a1 = flat(a + 1);
         const double from = std::min(a0[along], a1[along]) - near, end = std::max(a0[along], a1[along]) + near;
         auto y = std::lower_bound(order.begin(), order.end(), std::pair<double, size_t>(from, 0));
-        for (; y != order.end() && y->first <= end; ++y)
-            if (y->second != a && y->second != (a + 1) % n && inside(a0, a1, flat(y->second))) return true;
+        for (; y != order.end() && y->first <= end; ++y) {
+            const size_t m = y->second;
+            if (m == a || m == (a + 1) % n || !inside(a0, a1, flat(m))) continue;
+            // Its neighbours on either side of the step: the contour passes through it there.
+            const double before = side(a0, a1, flat(m + n - 1)), after = side(a0, a1, flat(m + 1));
+            if ((before > near && after < -near) || (before < -near && after > near)) return true;
+        }
     }
     return false;
 }
@@ -1244,12 +1185,10 @@ template int RefanCapPlane<double>(const CMesh<double>&, const CPt3D<double>&, c
                                    CMesh<double>*);
 template int TurnDoubledSides<float>(CMesh<float>*);
 template int TurnDoubledSides<double>(CMesh<double>*);
-template int TurnSidesAtRimCrossing<float>(CMesh<float>*, const CPt3D<float>&, const CPt3D<float>&, double);
-template int TurnSidesAtRimCrossing<double>(CMesh<double>*, const CPt3D<double>&, const CPt3D<double>&, double);
 template bool ContourCrossing<float>(const std::vector<CPt3D<float>>&, int, size_t*, size_t*, double*);
 template bool ContourCrossing<double>(const std::vector<CPt3D<double>>&, int, size_t*, size_t*, double*);
-template bool ContourTouchesItself<float>(const std::vector<CPt3D<float>>&, int);
-template bool ContourTouchesItself<double>(const std::vector<CPt3D<double>>&, int);
+template bool ContourPassesThroughItself<float>(const std::vector<CPt3D<float>>&, int);
+template bool ContourPassesThroughItself<double>(const std::vector<CPt3D<double>>&, int);
 template bool CrossingCapFan<float>(const std::vector<CPt3D<float>>&, int, std::vector<CPt3D<float>>*);
 template bool CrossingCapFan<double>(const std::vector<CPt3D<double>>&, int, std::vector<CPt3D<double>>*);
 

@@ -46,7 +46,8 @@ private:
 // the end of a prism over a self-crossing outline fanned across the crossing gives it: its faces,
 // wound both ways, overlap, and a cut through it meets a rim that runs back along itself. Every
 // such patch is laid out again by the winding of its rim about each point: the rim's crossings
-// become vertices (also on the faces beyond it that share the crossed sides), and the patch
+// become vertices (also on the faces beyond it that share the crossed sides; where the rim passes
+// through a vertex of its own inside another of its sides, that vertex), and the patch
 // becomes the triangles of the regions the rim winds about once, each wound as the rim winds
 // about it (the lobes of a bow tie, touching at its crossing); where the rim winds none the
 // patch's faces cancel. A patch whose rim runs along itself, touches itself between its
@@ -77,15 +78,6 @@ int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& 
 template <class T>
 int TurnDoubledSides(CMesh<T>* mesh);
 
-// Where a cut's cap (the faces whose corners lie within tolerance of the plane through point with
-// the normal) has a rim that passes through itself at a vertex, as where a wall's side meets the
-// line on which the walls of a self-crossing prism cross, the cut can leave the other wall a side
-// along that line from there. Such sides are turned away (as TurnDoubledSides turns them), so that
-// a later parallel plane meets the walls inside their faces, where its section plainly crosses
-// itself. Returns the number of sides turned; the mesh is rebuilt only when one was.
-template <class T>
-int TurnSidesAtRimCrossing(CMesh<T>* mesh, const CPt3D<T>& normal, const CPt3D<T>& point, double tolerance);
-
 // The first crossing of two steps of a closed contour (a cut's section, its points in a plane) that
 // is not at their ends, seen along the axis (0 x, 1 y, 2 z) dropped: steps i < j (step k runs from
 // point k to k + 1), t the crossing's place along step i. Steps are looked at in the order of their
@@ -95,20 +87,22 @@ template <class T>
 bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t);
 
 // Whether a closed contour (a cut's section, its points in a plane), seen along the axis dropped,
-// has a point of its own inside one of its steps, away from the step's ends (within a millionth
-// of its extent): the section touches itself there, as where a wall's side meets the line on
-// which the walls of a self-crossing prism cross. Steps are swept as for ContourCrossing.
+// passes through a point of its own inside one of its steps: the point away from the step's ends
+// and within a millionth of the contour's extent of it, its neighbours on either side of it. The
+// section crosses itself at that point rather than between its points, as a cut through the point
+// where a wall's side meets the line the walls of a self-crossing prism cross on gives it; a
+// contour that only touches a step there does not count.
 template <class T>
-bool ContourTouchesItself(const std::vector<CPt3D<T>>& c, int axis);
+bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis);
 
-// The cap of a contour that crosses itself, from its own points (three per triangle, appended to
-// out): a fan from one of them whose triangles, wound both ways, overlap as the lobes of the
-// section do (the walls of a prism over a self-crossing outline pass through each other there,
-// and a cap through the crossing would need a corner no face of the parts has). The fan's
-// triangles sum to the contour: each step is run once the other way, so the part closes. The
-// steps on a line through the fan's point (its own sides) are taken by the first and last
-// triangles, fanned from their far corner. Of the fans from up to 64 points the fattest is taken;
-// false, out untouched, when none is without triangles of no area.
+// The cap of a contour that crosses itself (ContourCrossing, ContourPassesThroughItself), from its
+// own points (three per triangle, appended to out): a fan from one of them whose triangles, wound
+// both ways, overlap as the lobes of the section do (the walls of a prism over a self-crossing
+// outline pass through each other there, and a cap through the crossing would need a corner no
+// face of the parts has). The fan's triangles sum to the contour: each step is run once the other
+// way, so the part closes. The steps on a line through the fan's point (its own sides) are taken
+// by the first and last triangles, fanned from their far corner. Of the fans from up to 64 points
+// the fattest is taken; false, out untouched, when none is without triangles of no area.
 template <class T>
 bool CrossingCapFan(const std::vector<CPt3D<T>>& c, int axis, std::vector<CPt3D<T>>* out);
 

@@ -747,7 +747,7 @@ TEST(PlaneSplit, LaterCutsThroughAnOverlappingCapGiveClosedOutwardPieces)
         {{{0, 0}, {4, 4}, {4, 0}, {1, 3}}},
     };
     struct Plane { CPt3D<float> normal, point; };
-    const Plane firsts[] = {{{0, 1, 0}, {0, 1.5f, 0}}, {{0, 0.866025f, 0.5f}, {0, 1.5f, 1.8f}}};
+    const Plane firsts[] = {{{0, 1, 0}, {0, 1.5f, 0}}, {{0, 1, 0}, {0, 2, 0}}, {{0, 0.866025f, 0.5f}, {0, 1.5f, 1.8f}}};
     const Plane seconds[] = {
         {{1, 0, 0}, {1.1f, 0, 0}},          {{1, 0, 0}, {3.3f, 0, 0}},         {{0, 0, 1}, {0, 0, 0.9f}},
         {{0, 0, 1}, {0, 0, 2.6f}},          {{1, 0, 1}, {2.1f, 0, 1.2f}},      {{0, 1, 0}, {0, 2.2f, 0}},

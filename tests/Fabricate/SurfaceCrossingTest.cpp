@@ -143,16 +143,16 @@ TEST(SurfaceCrossing, FoldedEndsAreLaidOutAsTheLobesTheirRimWinds)
 }
 
 // A section that passes through a point of its own inside one of its steps (a bow tie whose one
-// side has a point where the other crosses it, and the same in another plane, turned and a little
-// off the step as rounding leaves it) touches itself; a square, a bow tie crossing between its
-// points and a figure of eight through one shared point do not.
-TEST(SurfaceCrossing, ContoursThatTouchThemselvesInsideAStepAreFound)
+// side has a point where the other crosses it, and the same in another plane, a little off the
+// step as rounding leaves it) is found; a square, a bow tie crossing between its points, a figure
+// of eight through one shared point and a contour that only touches a step at a point are not.
+TEST(SurfaceCrossing, ContoursPassingThroughAPointOfTheirOwnAreFound)
 {
     struct Case {
         const char* name;
         std::vector<CPt3D<float>> contour;
         int axis;
-        bool touches;
+        bool through;
     };
     const Case cases[] = {
         {"bow tie, a point of one side on the other",
@@ -166,8 +166,10 @@ TEST(SurfaceCrossing, ContoursThatTouchThemselvesInsideAStepAreFound)
         {"bow tie crossing between its points", {{0, 0, 1}, {4, 4, 1}, {4, 0, 1}, {0, 4, 1}}, 2, false},
         {"figure of eight through a shared point",
          {{0, 0, 1}, {2, 2, 1}, {4, 4, 1}, {4, 0, 1}, {2, 2, 1}, {0, 4, 1}}, 2, false},
+        {"a point touching a step from one side",
+         {{0, 0, 1}, {4, 0, 1}, {4, 4, 1}, {3, 4, 1}, {2, 0, 1}, {1, 4, 1}, {0, 4, 1}}, 2, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(ContourTouchesItself(c.contour, c.axis), c.touches) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(ContourPassesThroughItself(c.contour, c.axis), c.through) << c.name;
 }
 
 // A contour that crosses itself (a bow tie with points along its sides, as walls cut between
