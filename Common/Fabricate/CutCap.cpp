@@ -1190,7 +1190,8 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
         double t = 0;
         std::vector<char> crossing(contours.size(), 0);
         for (size_t c = 0; c < contours.size(); ++c)
-            crossing[c] = ContourCrossing(contours[c], axis, &i, &j, &t) || ContourPassesThroughItself(contours[c], axis);
+            crossing[c] =
+                ContourCrossing(contours[c], axis, &i, &j, &t) || ContourPassesThroughItself(contours[c], axis);
         if (std::find(crossing.begin(), crossing.end(), 1) != crossing.end()) {
             if (held) {
                 if (mended) *mended = true;

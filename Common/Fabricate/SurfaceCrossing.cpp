@@ -1074,7 +1074,8 @@ bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis)
     for (size_t k = 0; k < n; ++k) order[k] = {flat(k)[along], k};
     std::sort(order.begin(), order.end());
     // Point p inside step a0 -> a1, away from its ends.
-    auto inside = [&](const std::array<double, 2>& a0, const std::array<double, 2>& a1, const std::array<double, 2>& p) {
+    using SFlat = std::array<double, 2>;
+    auto inside = [&](const SFlat& a0, const SFlat& a1, const SFlat& p) {
         const double ux = a1[0] - a0[0], uy = a1[1] - a0[1];
         const double len = std::sqrt(ux * ux + uy * uy);
         if (!(len > 2 * near)) return false;
@@ -1083,7 +1084,7 @@ bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis)
         return std::fabs(across) <= near && at > near && at < len - near;
     };
     // The distance of p from the line of step a0 -> a1, positive to its left.
-    auto side = [](const std::array<double, 2>& a0, const std::array<double, 2>& a1, const std::array<double, 2>& p) {
+    auto side = [](const SFlat& a0, const SFlat& a1, const SFlat& p) {
         const double ux = a1[0] - a0[0], uy = a1[1] - a0[1];
         return (ux * (p[1] - a0[1]) - uy * (p[0] - a0[0])) / std::sqrt(ux * ux + uy * uy);
     };
