@@ -1180,15 +1180,18 @@ bool CapCut(const CMesh<T>& mesh, bool connectors, const CPt3D<T>& normal, const
             std::type_identity_t<CHeldTriangles<T>* const*> held, bool* mended, const std::vector<signed char>* turns,
             bool* fanned)
 {
-    // A contour that crosses itself is capped by a fan of its own points (CrossingCapFan),
-    // without connectors; the others as below. A cut whose parts are held elsewhere is made again
-    // with the soups holding the whole parts, which the fan may cancel triangles of.
+    // A contour that crosses itself, between its points or at one, is capped by a fan of its own
+    // points (CrossingCapFan), without connectors; the others as below. A cut whose parts are held
+    // elsewhere is made again with the soups holding the whole parts, which the fan may cancel
+    // triangles of.
     {
         const int axis = DominantAxis(normal);
         size_t i = 0, j = 0;
         double t = 0;
         std::vector<char> crossing(contours.size(), 0);
-        for (size_t c = 0; c < contours.size(); ++c) crossing[c] = ContourCrossing(contours[c], axis, &i, &j, &t);
+        for (size_t c = 0; c < contours.size(); ++c)
+            crossing[c] =
+                ContourCrossing(contours[c], axis, &i, &j, &t) || ContourPassesThroughItself(contours[c], axis);
         if (std::find(crossing.begin(), crossing.end(), 1) != crossing.end()) {
             if (held) {
                 if (mended) *mended = true;

@@ -257,6 +257,8 @@ struct SRefan {
     std::vector<uint32_t> addedFrom;                // the start of the side each lies on
     std::vector<std::vector<uint32_t>> onSide;      // per rim side, from its start
     std::vector<std::array<size_t, 2>> sidesOf;     // per added point, the two rim sides it is on
+    // Per vertex of the rim inside a side of its own: that side, the side from the vertex, the vertex.
+    std::vector<std::pair<std::array<size_t, 2>, uint32_t>> through;
 };
 
 bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
@@ -302,6 +304,23 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
                 const double margin = 1e-9 * len;
                 if (std::max(s0, s1) < -margin || std::min(s0, s1) > len + margin) continue;
             }
+            // A vertex of one side inside the other (the rim passes through itself there, as a
+            // cut through the point where a wall's side meets the line the walls cross on gives
+            // it): that side is cut at the vertex, by the side from it (not the one to it).
+            auto apart = [&](double x, double y) { return (x > zero && y < -zero) || (x < -zero && y > zero); };
+            if (std::fabs(d1) <= zero && std::fabs(d2) > zero && apart(d3, d4)) {
+                cuts[i].push_back({d3 / (d3 - d4), rim[j][0]});
+                out->through.push_back({{i, j}, rim[j][0]});
+                continue;
+            }
+            if (std::fabs(d3) <= zero && std::fabs(d4) > zero && apart(d1, d2)) {
+                cuts[j].push_back({d1 / (d1 - d2), rim[i][0]});
+                out->through.push_back({{j, i}, rim[i][0]});
+                continue;
+            }
+            if ((std::fabs(d2) <= zero && std::fabs(d1) > zero && apart(d3, d4)) ||
+                (std::fabs(d4) <= zero && std::fabs(d3) > zero && apart(d1, d2)))
+                continue;
             // Touching between vertices, or running along each other: not laid out.
             if (std::fabs(d1) <= zero || std::fabs(d2) <= zero || std::fabs(d3) <= zero || std::fabs(d4) <= zero)
                 return false;
@@ -626,6 +645,18 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
                 if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
                     alongLine.push_back({refan.added[q], pos(corner)});
             }
+        // Likewise the side a vertex on a side gives the face beyond that side.
+        for (const auto& [sides, vertex] : refan.through) {
+            const uint32_t* v = mesh.faces[beyond[sides[0]]].vtx;
+            uint32_t corner = v[0];
+            for (int k = 0; k < 3; ++k)
+                if (v[k] != rim[sides[0]][0] && v[k] != rim[sides[0]][1]) corner = v[k];
+            const SVec3 nj = normalOf(beyond[sides[1]]);
+            const double lj = std::sqrt(Dot3(nj, nj));
+            const SVec3 oj = pos(mesh.faces[beyond[sides[1]]].vtx[0]);
+            if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
+                alongLine.push_back({pos(vertex), pos(corner)});
+        }
         for (uint32_t f : patch) replaced[f] = 1;
         added.insert(added.end(), refan.added.begin(), refan.added.end());
         addedFrom.insert(addedFrom.end(), refan.addedFrom.begin(), refan.addedFrom.end());
@@ -1017,6 +1048,62 @@ bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t
 }
 
 template <class T>
+bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis)
+{
+    const size_t n = c.size();
+    if (n < 4) return false;
+    auto flat = [&](size_t k) {
+        const CPt3D<T>& p = c[k % n];
+        return axis == 0 ? std::array<double, 2>{double(p.y), double(p.z)}
+                         : (axis == 1 ? std::array<double, 2>{double(p.x), double(p.z)}
+                                      : std::array<double, 2>{double(p.x), double(p.y)});
+    };
+    double lo[2] = {flat(0)[0], flat(0)[1]}, hi[2] = {lo[0], lo[1]};
+    for (size_t k = 1; k < n; ++k)
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], flat(k)[size_t(a)]);
+            hi[a] = std::max(hi[a], flat(k)[size_t(a)]);
+        }
+    const size_t along = hi[1] - lo[1] > hi[0] - lo[0] ? 1 : 0;
+    // Within a millionth of the contour's extent of a step (the cut's points are rounded).
+    const double near = 1e-6 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
+    if (!(near > 0)) return false;
+    // The points in the order of their coordinate along the longer extent; each step asks those
+    // within its own span.
+    std::vector<std::pair<double, size_t>> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = {flat(k)[along], k};
+    std::sort(order.begin(), order.end());
+    // Point p inside step a0 -> a1, away from its ends.
+    using SFlat = std::array<double, 2>;
+    auto inside = [&](const SFlat& a0, const SFlat& a1, const SFlat& p) {
+        const double ux = a1[0] - a0[0], uy = a1[1] - a0[1];
+        const double len = std::sqrt(ux * ux + uy * uy);
+        if (!(len > 2 * near)) return false;
+        const double across = ((p[1] - a0[1]) * ux - (p[0] - a0[0]) * uy) / len;
+        const double at = ((p[0] - a0[0]) * ux + (p[1] - a0[1]) * uy) / len;
+        return std::fabs(across) <= near && at > near && at < len - near;
+    };
+    // The distance of p from the line of step a0 -> a1, positive to its left.
+    auto side = [](const SFlat& a0, const SFlat& a1, const SFlat& p) {
+        const double ux = a1[0] - a0[0], uy = a1[1] - a0[1];
+        return (ux * (p[1] - a0[1]) - uy * (p[0] - a0[0])) / std::sqrt(ux * ux + uy * uy);
+    };
+    for (size_t a = 0; a < n; ++a) {
+        const std::array<double, 2> a0 = flat(a), a1 = flat(a + 1);
+        const double from = std::min(a0[along], a1[along]) - near, end = std::max(a0[along], a1[along]) + near;
+        auto y = std::lower_bound(order.begin(), order.end(), std::pair<double, size_t>(from, 0));
+        for (; y != order.end() && y->first <= end; ++y) {
+            const size_t m = y->second;
+            if (m == a || m == (a + 1) % n || !inside(a0, a1, flat(m))) continue;
+            // Its neighbours on either side of the step: the contour passes through it there.
+            const double before = side(a0, a1, flat(m + n - 1)), after = side(a0, a1, flat(m + 1));
+            if ((before > near && after < -near) || (before < -near && after > near)) return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
 bool CrossingCapFan(const std::vector<CPt3D<T>>& c, int axis, std::vector<CPt3D<T>>* out)
 {
     const size_t n = c.size();
@@ -1101,6 +1188,8 @@ template int TurnDoubledSides<float>(CMesh<float>*);
 template int TurnDoubledSides<double>(CMesh<double>*);
 template bool ContourCrossing<float>(const std::vector<CPt3D<float>>&, int, size_t*, size_t*, double*);
 template bool ContourCrossing<double>(const std::vector<CPt3D<double>>&, int, size_t*, size_t*, double*);
+template bool ContourPassesThroughItself<float>(const std::vector<CPt3D<float>>&, int);
+template bool ContourPassesThroughItself<double>(const std::vector<CPt3D<double>>&, int);
 template bool CrossingCapFan<float>(const std::vector<CPt3D<float>>&, int, std::vector<CPt3D<float>>*);
 template bool CrossingCapFan<double>(const std::vector<CPt3D<double>>&, int, std::vector<CPt3D<double>>*);
 

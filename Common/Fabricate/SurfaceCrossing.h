@@ -46,7 +46,8 @@ private:
 // the end of a prism over a self-crossing outline fanned across the crossing gives it: its faces,
 // wound both ways, overlap, and a cut through it meets a rim that runs back along itself. Every
 // such patch is laid out again by the winding of its rim about each point: the rim's crossings
-// become vertices (also on the faces beyond it that share the crossed sides), and the patch
+// become vertices (also on the faces beyond it that share the crossed sides; where the rim passes
+// through a vertex of its own inside another of its sides, that vertex), and the patch
 // becomes the triangles of the regions the rim winds about once, each wound as the rim winds
 // about it (the lobes of a bow tie, touching at its crossing); where the rim winds none the
 // patch's faces cancel. A patch whose rim runs along itself, touches itself between its
@@ -85,14 +86,23 @@ int TurnDoubledSides(CMesh<T>* mesh);
 template <class T>
 bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t);
 
-// The cap of a contour that crosses itself, from its own points (three per triangle, appended to
-// out): a fan from one of them whose triangles, wound both ways, overlap as the lobes of the
-// section do (the walls of a prism over a self-crossing outline pass through each other there,
-// and a cap through the crossing would need a corner no face of the parts has). The fan's
-// triangles sum to the contour: each step is run once the other way, so the part closes. The
-// steps on a line through the fan's point (its own sides) are taken by the first and last
-// triangles, fanned from their far corner. Of the fans from up to 64 points the fattest is taken;
-// false, out untouched, when none is without triangles of no area.
+// Whether a closed contour (a cut's section, its points in a plane), seen along the axis dropped,
+// passes through a point of its own inside one of its steps: the point away from the step's ends
+// and within a millionth of the contour's extent of it, its neighbours on either side of it. The
+// section crosses itself at that point rather than between its points, as a cut through the point
+// where a wall's side meets the line the walls of a self-crossing prism cross on gives it; a
+// contour that only touches a step there does not count.
+template <class T>
+bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis);
+
+// The cap of a contour that crosses itself (ContourCrossing, ContourPassesThroughItself), from its
+// own points (three per triangle, appended to out): a fan from one of them whose triangles, wound
+// both ways, overlap as the lobes of the section do (the walls of a prism over a self-crossing
+// outline pass through each other there, and a cap through the crossing would need a corner no
+// face of the parts has). The fan's triangles sum to the contour: each step is run once the other
+// way, so the part closes. The steps on a line through the fan's point (its own sides) are taken
+// by the first and last triangles, fanned from their far corner. Of the fans from up to 64 points
+// the fattest is taken; false, out untouched, when none is without triangles of no area.
 template <class T>
 bool CrossingCapFan(const std::vector<CPt3D<T>>& c, int axis, std::vector<CPt3D<T>>* out);
 

@@ -666,7 +666,8 @@ TEST(PlaneSplit, CutsThroughSelfCrossingPrismsGiveClosedOutwardPieces)
 // The same prisms as the panels take them (ShellsForCut: the ends fanned across the crossing laid
 // out as the lobes, a prism wound inward turned), cut in every direction: across the prism, along
 // it through one lobe or both, slanted, a hair to either side of the line where the walls cross
-// and through that line. Every piece is closed, outward and without faces of no area; a plane
+// and through that line, and through the points where a wall's side meets that line (y 1 and 2
+// in the first prism, 1.5 and 2 in the second). Every piece is closed, outward and without faces of no area; a plane
 // through the line that passes between the lobes, touching each only there, gives closed pieces
 // or is refused.
 TEST(PlaneSplit, CutsOfSelfCrossingPrismsInEveryDirectionGiveClosedOutwardPieces)
@@ -688,6 +689,7 @@ TEST(PlaneSplit, CutsOfSelfCrossingPrismsInEveryDirectionGiveClosedOutwardPieces
             {{1, 0, -1}, {2, 0, 1}},            {{1, 0.5f, 0.3f}, {2, 1.5f, 1}},  {{1, 1, 0}, {2, 1.5f, 1}},
             {{1, 0.2f, -1}, {x.x - 0.01f, 1.4f, x.y}},
             {{0, 0, 1}, {0, 0, x.y}},           {{1, 0, 1}, {x.x, 1, x.y}},       {{1, 0, -1}, {x.x, 1, x.y}},
+            {{0, 1, 0}, {0, 1, 0}},             {{0, 1, 0}, {0, 2, 0}},           {{0, 1, 0.2f}, {x.x, 2, x.y}},
         };
         for (const Plane& p : planes) {
             SCOPED_TRACE(testing::Message() << "prism " << pi << ", plane " << p.normal.x << " " << p.normal.y << " "
@@ -747,10 +749,11 @@ TEST(PlaneSplit, LaterCutsThroughAnOverlappingCapGiveClosedOutwardPieces)
         {{{0, 0}, {4, 4}, {4, 0}, {1, 3}}},
     };
     struct Plane { CPt3D<float> normal, point; };
-    const Plane firsts[] = {{{0, 1, 0}, {0, 1.5f, 0}}, {{0, 0.866025f, 0.5f}, {0, 1.5f, 1.8f}}};
+    const Plane firsts[] = {{{0, 1, 0}, {0, 1.5f, 0}}, {{0, 1, 0}, {0, 2, 0}}, {{0, 0.866025f, 0.5f}, {0, 1.5f, 1.8f}}};
     const Plane seconds[] = {
         {{1, 0, 0}, {1.1f, 0, 0}},          {{1, 0, 0}, {3.3f, 0, 0}},         {{0, 0, 1}, {0, 0, 0.9f}},
         {{0, 0, 1}, {0, 0, 2.6f}},          {{1, 0, 1}, {2.1f, 0, 1.2f}},      {{0, 1, 0}, {0, 2.2f, 0}},
+        {{0, 1, 0}, {0, 0.7f, 0}},
     };
     for (size_t qi = 0; qi < std::size(quads); ++qi) {
         const CMesh<float> prism = MeshOf(CutShapes::SelfCrossingPrism(quads[qi]));

@@ -142,6 +142,36 @@ TEST(SurfaceCrossing, FoldedEndsAreLaidOutAsTheLobesTheirRimWinds)
     }
 }
 
+// A section that passes through a point of its own inside one of its steps (a bow tie whose one
+// side has a point where the other crosses it, and the same in another plane, a little off the
+// step as rounding leaves it) is found; a square, a bow tie crossing between its points, a figure
+// of eight through one shared point and a contour that only touches a step at a point are not.
+TEST(SurfaceCrossing, ContoursPassingThroughAPointOfTheirOwnAreFound)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPt3D<float>> contour;
+        int axis;
+        bool through;
+    };
+    const Case cases[] = {
+        {"bow tie, a point of one side on the other",
+         {{0, 1.5f, 0}, {1, 1.5f, 1}, {2, 1.5f, 2}, {4, 1.5f, 4}, {4, 1.5f, 0}, {2.5f, 1.5f, 1.5f}, {1.5f, 1.5f, 2.5f},
+          {1, 1.5f, 3}},
+         1, true},
+        {"the same a hair off the step, across x",
+         {{5, 0, 0}, {5, 1, 1}, {5, 2, 2}, {5, 4, 4}, {5, 4, 0}, {5, 2.5f, 1.5f}, {5, 1.5f, 2.5000005f}, {5, 1, 3}},
+         0, true},
+        {"square", {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}}, 2, false},
+        {"bow tie crossing between its points", {{0, 0, 1}, {4, 4, 1}, {4, 0, 1}, {0, 4, 1}}, 2, false},
+        {"figure of eight through a shared point",
+         {{0, 0, 1}, {2, 2, 1}, {4, 4, 1}, {4, 0, 1}, {2, 2, 1}, {0, 4, 1}}, 2, false},
+        {"a point touching a step from one side",
+         {{0, 0, 1}, {4, 0, 1}, {4, 4, 1}, {3, 4, 1}, {2, 0, 1}, {1, 4, 1}, {0, 4, 1}}, 2, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ContourPassesThroughItself(c.contour, c.axis), c.through) << c.name;
+}
+
 // A contour that crosses itself (a bow tie with points along its sides, as walls cut between
 // their vertices give it) is found crossing where its sides do, a square is not; the cap fan of
 // its own points sums to the contour (every step run once more its way than back, no other
