@@ -1002,25 +1002,47 @@ int TurnDoubledSides(CMesh<T>* mesh)
     return TurnSides(mesh, false, true);
 }
 
+namespace {
+
+// A closed contour seen along an axis (0 x, 1 y, 2 z) dropped: point k (taken round the contour)
+// in the plane of the other two, the contour's box there and the longer of its two extents.
+template <class T>
+struct SContourView {
+    const std::vector<CPt3D<T>>& c;
+    int axis;
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
+    size_t along = 0;
+
+    SContourView(const std::vector<CPt3D<T>>& contour, int dropped) : c(contour), axis(dropped)
+    {
+        lo[0] = hi[0] = (*this)(0)[0];
+        lo[1] = hi[1] = (*this)(0)[1];
+        for (size_t k = 1; k < c.size(); ++k)
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], (*this)(k)[size_t(a)]);
+                hi[a] = std::max(hi[a], (*this)(k)[size_t(a)]);
+            }
+        along = hi[1] - lo[1] > hi[0] - lo[0] ? 1 : 0;
+    }
+    std::array<double, 2> operator()(size_t k) const
+    {
+        const CPt3D<T>& p = c[k % c.size()];
+        return axis == 0 ? std::array<double, 2>{double(p.y), double(p.z)}
+                         : (axis == 1 ? std::array<double, 2>{double(p.x), double(p.z)}
+                                      : std::array<double, 2>{double(p.x), double(p.y)});
+    }
+};
+
+}  // namespace
+
 template <class T>
 bool ContourCrossing(const std::vector<CPt3D<T>>& c, int axis, size_t* i, size_t* j, double* t)
 {
     const size_t n = c.size();
     if (n < 4) return false;
-    auto flat = [&](size_t k) {
-        const CPt3D<T>& p = c[k % n];
-        return axis == 0 ? std::array<double, 2>{double(p.y), double(p.z)}
-                         : (axis == 1 ? std::array<double, 2>{double(p.x), double(p.z)}
-                                      : std::array<double, 2>{double(p.x), double(p.y)});
-    };
+    const SContourView<T> flat(c, axis);
     // Swept along the contour's longer extent, so that its long straight runs do not all meet.
-    double lo[2] = {flat(0)[0], flat(0)[1]}, hi[2] = {lo[0], lo[1]};
-    for (size_t k = 1; k < n; ++k)
-        for (int a = 0; a < 2; ++a) {
-            lo[a] = std::min(lo[a], flat(k)[size_t(a)]);
-            hi[a] = std::max(hi[a], flat(k)[size_t(a)]);
-        }
-    const size_t along = hi[1] - lo[1] > hi[0] - lo[0] ? 1 : 0;
+    const size_t along = flat.along;
     std::vector<std::pair<double, size_t>> order(n);
     for (size_t k = 0; k < n; ++k) order[k] = {std::min(flat(k)[along], flat(k + 1)[along]), k};
     std::sort(order.begin(), order.end());
@@ -1052,19 +1074,10 @@ bool ContourPassesThroughItself(const std::vector<CPt3D<T>>& c, int axis)
 {
     const size_t n = c.size();
     if (n < 4) return false;
-    auto flat = [&](size_t k) {
-        const CPt3D<T>& p = c[k % n];
-        return axis == 0 ? std::array<double, 2>{double(p.y), double(p.z)}
-                         : (axis == 1 ? std::array<double, 2>{double(p.x), double(p.z)}
-                                      : std::array<double, 2>{double(p.x), double(p.y)});
-    };
-    double lo[2] = {flat(0)[0], flat(0)[1]}, hi[2] = {lo[0], lo[1]};
-    for (size_t k = 1; k < n; ++k)
-        for (int a = 0; a < 2; ++a) {
-            lo[a] = std::min(lo[a], flat(k)[size_t(a)]);
-            hi[a] = std::max(hi[a], flat(k)[size_t(a)]);
-        }
-    const size_t along = hi[1] - lo[1] > hi[0] - lo[0] ? 1 : 0;
+    const SContourView<T> flat(c, axis);
+    const size_t along = flat.along;
+    const double* lo = flat.lo;
+    const double* hi = flat.hi;
     // Within a millionth of the contour's extent of a step (the cut's points are rounded).
     const double near = 1e-6 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
     if (!(near > 0)) return false;
