@@ -261,21 +261,37 @@ struct SRefan {
     std::vector<std::pair<std::array<size_t, 2>, uint32_t>> through;
 };
 
-bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
-              const std::function<CPt2D<double>(const SVec3&)>& flatOf, uint32_t firstFree, SRefan* out)
+// A piece of the rim between its vertices and crossings: its ends (vertex ids) and their places in
+// the frame.
+struct SRimPiece {
+    uint32_t from, to;
+    CPt2D<double> p, q;
+};
+
+// The pieces that bound one winding's regions, each directed with its region on the left.
+struct SWoundPieces {
+    std::vector<std::array<uint32_t, 2>> ends;
+    std::vector<std::array<CPt2D<double>, 2>> flat;
+};
+
+// One winding's pieces chained into closed loops (vertex ids, their places, twice their signed
+// areas).
+struct SRimLoops {
+    std::vector<std::vector<uint32_t>> ids;
+    std::vector<std::vector<CPt2D<double>>> flat;
+    std::vector<double> area;
+};
+
+// Every two rim sides that cross cut each other at a point added there; a vertex inside another
+// side cuts that side at the vertex. cuts: per side, where along it (0..1) and the id at the cut.
+// False where sides touch or run along each other in a way that cannot be laid out. a, b: the
+// sides' ends in the frame; zero: the smallest turn that counts.
+bool CutRimSides(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
+                 const std::vector<CPt2D<double>>& a, const std::vector<CPt2D<double>>& b, double zero,
+                 uint32_t firstFree, std::vector<std::vector<std::pair<double, uint32_t>>>* cutsOut, SRefan* out)
 {
     const size_t n = rim.size();
-    std::vector<CPt2D<double>> a(n), b(n);
-    double reach = 0;
-    for (size_t i = 0; i < n; ++i) {
-        a[i] = flatOf(at(rim[i][0]));
-        b[i] = flatOf(at(rim[i][1]));
-        reach = std::max({reach, std::fabs(a[i].x), std::fabs(a[i].y), std::fabs(b[i].x), std::fabs(b[i].y)});
-    }
-    if (!(reach > 0)) return false;
-    // A turn within the rounding of the frame's coordinates counts as none.
-    const double zero = 1e-12 * reach * reach;
-    std::vector<std::vector<std::pair<double, uint32_t>>> cuts(n);
+    std::vector<std::vector<std::pair<double, uint32_t>>>& cuts = *cutsOut;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j) {
             const double d1 = Turn2(a[i], b[i], a[j]), d2 = Turn2(a[i], b[i], b[j]);
@@ -333,32 +349,42 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
             cuts[j].push_back({tj, id});
             out->sidesOf.push_back({i, j});
         }
-    // The rim's pieces between its vertices and crossings.
-    struct SPiece {
-        uint32_t from, to;
-        CPt2D<double> p, q;
-    };
-    std::vector<SPiece> pieces;
+    return true;
+}
+
+// The rim's pieces between its vertices and crossings, side by side, each side's cuts sorted along
+// it; the points now on each side are kept for the face beyond it.
+std::vector<SRimPiece> RimPieces(const std::vector<std::array<uint32_t, 2>>& rim,
+                                 const std::function<SVec3(uint32_t)>& at,
+                                 const std::function<CPt2D<double>(const SVec3&)>& flatOf,
+                                 const std::vector<CPt2D<double>>& b, uint32_t firstFree,
+                                 std::vector<std::vector<std::pair<double, uint32_t>>>* cuts, SRefan* out)
+{
+    const size_t n = rim.size();
+    std::vector<SRimPiece> pieces;
     out->onSide.assign(n, {});
     auto flatId = [&](uint32_t id) {
         return id < firstFree ? flatOf(at(id)) : flatOf(out->added[id - firstFree]);
     };
     for (size_t i = 0; i < n; ++i) {
-        std::sort(cuts[i].begin(), cuts[i].end());
+        std::sort((*cuts)[i].begin(), (*cuts)[i].end());
         uint32_t from = rim[i][0];
-        for (const auto& cut : cuts[i]) {
+        for (const auto& cut : (*cuts)[i]) {
             out->onSide[i].push_back(cut.second);
             pieces.push_back({from, cut.second, flatId(from), flatId(cut.second)});
             from = cut.second;
         }
         pieces.push_back({from, rim[i][1], flatId(from), b[i]});
     }
-    // The winding left of every piece (the sum of the angles the others subtend at its middle,
-    // and half a turn for its own), the winding right of it one less. A piece kept bounds a
-    // region wound once: +1 on its left, or -1 on its right (taken reversed, the region on its
-    // left).
-    std::vector<std::array<uint32_t, 2>> sets[2];
-    std::vector<std::array<CPt2D<double>, 2>> setFlat[2];
+    return pieces;
+}
+
+// The winding left of every piece (the sum of the angles the others subtend at its middle,
+// and half a turn for its own), the winding right of it one less. A piece kept bounds a
+// region wound once: +1 on its left (sets[0]), or -1 on its right (sets[1], taken reversed, the
+// region on its left). False where a winding is not a whole number, or is wound more than once.
+bool SortPiecesByWinding(const std::vector<SRimPiece>& pieces, std::array<SWoundPieces, 2>* sets)
+{
     for (size_t k = 0; k < pieces.size(); ++k) {
         const CPt2D<double> m((pieces[k].p.x + pieces[k].q.x) / 2, (pieces[k].p.y + pieces[k].q.y) / 2);
         double sum = 0;
@@ -372,93 +398,131 @@ bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::functi
         const double left = std::round(turns);
         if (!(std::fabs(turns - left) < 0.01)) return false;
         if (left == 1) {
-            sets[0].push_back({pieces[k].from, pieces[k].to});
-            setFlat[0].push_back({pieces[k].p, pieces[k].q});
+            (*sets)[0].ends.push_back({pieces[k].from, pieces[k].to});
+            (*sets)[0].flat.push_back({pieces[k].p, pieces[k].q});
         } else if (left == 0) {
-            sets[1].push_back({pieces[k].to, pieces[k].from});
-            setFlat[1].push_back({pieces[k].q, pieces[k].p});
+            (*sets)[1].ends.push_back({pieces[k].to, pieces[k].from});
+            (*sets)[1].flat.push_back({pieces[k].q, pieces[k].p});
         } else {
             return false;
         }
     }
+    return true;
+}
+
+// One winding's pieces chained end to start into loops. False where a vertex starts two pieces, a
+// chain does not close, or a loop has no area.
+bool ChainWoundPieces(const SWoundPieces& set, double zero, SRimLoops* loops)
+{
+    std::unordered_map<uint32_t, size_t> next;
+    for (size_t k = 0; k < set.ends.size(); ++k)
+        if (!next.emplace(set.ends[k][0], k).second) return false;
+    std::vector<char> taken(set.ends.size(), 0);
+    for (size_t k = 0; k < set.ends.size(); ++k) {
+        if (taken[k]) continue;
+        std::vector<uint32_t> ids;
+        std::vector<CPt2D<double>> pts;
+        size_t at2 = k;
+        while (!taken[at2]) {
+            taken[at2] = 1;
+            ids.push_back(set.ends[at2][0]);
+            pts.push_back(set.flat[at2][0]);
+            const auto found = next.find(set.ends[at2][1]);
+            if (found == next.end()) return false;
+            at2 = found->second;
+        }
+        if (at2 != k || ids.size() < 3) return false;
+        double twice = 0;
+        for (size_t v = 0; v < pts.size(); ++v) {
+            const CPt2D<double>& p = pts[v];
+            const CPt2D<double>& q = pts[(v + 1) % pts.size()];
+            twice += p.x * q.y - p.y * q.x;
+        }
+        if (!(std::fabs(twice) > zero)) return false;
+        loops->ids.push_back(std::move(ids));
+        loops->flat.push_back(std::move(pts));
+        loops->area.push_back(twice);
+    }
+    return true;
+}
+
+// The outer loops (counter-clockwise) with the holes inside them (each in the smallest outer loop
+// holding it) triangulated into out->tris, wound as the rim (reversed: the set of -1 windings).
+bool TriangulateRimLoops(const SRimLoops& loops, bool reversed, double zero, SRefan* out)
+{
+    const size_t count = loops.ids.size();
+    std::vector<int> holder(count, -1);
+    for (size_t h = 0; h < count; ++h) {
+        if (loops.area[h] > 0) continue;
+        for (size_t o = 0; o < count; ++o)
+            if (loops.area[o] > 0 &&
+                PointInPolygon(loops.flat[h][0], loops.flat[o].data(), int(loops.flat[o].size())) == 1 &&
+                (holder[h] < 0 || loops.area[o] < loops.area[size_t(holder[h])]))
+                holder[h] = int(o);
+        if (holder[h] < 0) return false;
+    }
+    for (size_t o = 0; o < count; ++o) {
+        if (!(loops.area[o] > 0)) continue;
+        CRing2D<double> ring;
+        std::vector<CPt2D<double>> outer = loops.flat[o];
+        ring.SetRing(&outer);
+        std::vector<size_t> rims = {o};
+        for (size_t h = 0; h < count; ++h)
+            if (holder[h] == int(o)) {
+                ring.AddIRim(loops.flat[h]);
+                rims.push_back(h);
+            }
+        std::vector<CPt2D<double>> outline;
+        std::vector<CPt2D<int>> where;
+        ring.CombineRim(&outline, &where);
+        std::vector<int> tris;
+        if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) return false;
+        for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+            std::array<uint32_t, 3> tri;
+            CPt2D<double> corner[3];
+            for (int c = 0; c < 3; ++c) {
+                const CPt2D<int>& w = where[size_t(tris[t + size_t(c)])];
+                if (w.x < 0 || size_t(w.x) >= rims.size()) return false;
+                const size_t loop = rims[size_t(w.x)];
+                if (w.y < 0 || size_t(w.y) >= loops.ids[loop].size()) return false;
+                tri[size_t(c)] = loops.ids[loop][size_t(w.y)];
+                corner[c] = loops.flat[loop][size_t(w.y)];
+            }
+            const double turn = Turn2(corner[0], corner[1], corner[2]);
+            if (!(std::fabs(turn) > zero)) return false;
+            if (turn < 0) std::swap(tri[1], tri[2]);
+            if (reversed) std::swap(tri[1], tri[2]);
+            out->tris.push_back(tri);
+        }
+    }
+    return true;
+}
+
+bool RefanRim(const std::vector<std::array<uint32_t, 2>>& rim, const std::function<SVec3(uint32_t)>& at,
+              const std::function<CPt2D<double>(const SVec3&)>& flatOf, uint32_t firstFree, SRefan* out)
+{
+    const size_t n = rim.size();
+    std::vector<CPt2D<double>> a(n), b(n);
+    double reach = 0;
+    for (size_t i = 0; i < n; ++i) {
+        a[i] = flatOf(at(rim[i][0]));
+        b[i] = flatOf(at(rim[i][1]));
+        reach = std::max({reach, std::fabs(a[i].x), std::fabs(a[i].y), std::fabs(b[i].x), std::fabs(b[i].y)});
+    }
+    if (!(reach > 0)) return false;
+    // A turn within the rounding of the frame's coordinates counts as none.
+    const double zero = 1e-12 * reach * reach;
+    std::vector<std::vector<std::pair<double, uint32_t>>> cuts(n);
+    if (!CutRimSides(rim, at, a, b, zero, firstFree, &cuts, out)) return false;
+    const std::vector<SRimPiece> pieces = RimPieces(rim, at, flatOf, b, firstFree, &cuts, out);
+    std::array<SWoundPieces, 2> sets;
+    if (!SortPiecesByWinding(pieces, &sets)) return false;
     // Each set's pieces chained into loops, outer rims (counter-clockwise) holding the holes
     // inside them, and triangulated.
     for (int set = 0; set < 2; ++set) {
-        std::unordered_map<uint32_t, size_t> next;
-        for (size_t k = 0; k < sets[set].size(); ++k)
-            if (!next.emplace(sets[set][k][0], k).second) return false;
-        std::vector<char> taken(sets[set].size(), 0);
-        std::vector<std::vector<uint32_t>> loops;
-        std::vector<std::vector<CPt2D<double>>> loopFlat;
-        std::vector<double> area;
-        for (size_t k = 0; k < sets[set].size(); ++k) {
-            if (taken[k]) continue;
-            std::vector<uint32_t> ids;
-            std::vector<CPt2D<double>> pts;
-            size_t at2 = k;
-            while (!taken[at2]) {
-                taken[at2] = 1;
-                ids.push_back(sets[set][at2][0]);
-                pts.push_back(setFlat[set][at2][0]);
-                const auto found = next.find(sets[set][at2][1]);
-                if (found == next.end()) return false;
-                at2 = found->second;
-            }
-            if (at2 != k || ids.size() < 3) return false;
-            double twice = 0;
-            for (size_t v = 0; v < pts.size(); ++v) {
-                const CPt2D<double>& p = pts[v];
-                const CPt2D<double>& q = pts[(v + 1) % pts.size()];
-                twice += p.x * q.y - p.y * q.x;
-            }
-            if (!(std::fabs(twice) > zero)) return false;
-            loops.push_back(std::move(ids));
-            loopFlat.push_back(std::move(pts));
-            area.push_back(twice);
-        }
-        std::vector<int> holder(loops.size(), -1);
-        for (size_t h = 0; h < loops.size(); ++h) {
-            if (area[h] > 0) continue;
-            for (size_t o = 0; o < loops.size(); ++o)
-                if (area[o] > 0 && PointInPolygon(loopFlat[h][0], loopFlat[o].data(), int(loopFlat[o].size())) == 1 &&
-                    (holder[h] < 0 || area[o] < area[size_t(holder[h])]))
-                    holder[h] = int(o);
-            if (holder[h] < 0) return false;
-        }
-        for (size_t o = 0; o < loops.size(); ++o) {
-            if (!(area[o] > 0)) continue;
-            CRing2D<double> ring;
-            std::vector<CPt2D<double>> outer = loopFlat[o];
-            ring.SetRing(&outer);
-            std::vector<size_t> rims = {o};
-            for (size_t h = 0; h < loops.size(); ++h)
-                if (holder[h] == int(o)) {
-                    ring.AddIRim(loopFlat[h]);
-                    rims.push_back(h);
-                }
-            std::vector<CPt2D<double>> outline;
-            std::vector<CPt2D<int>> where;
-            ring.CombineRim(&outline, &where);
-            std::vector<int> tris;
-            if (TriangulatePolygon(outline.data(), int(outline.size()), &tris) == 0) return false;
-            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-                std::array<uint32_t, 3> tri;
-                CPt2D<double> corner[3];
-                for (int c = 0; c < 3; ++c) {
-                    const CPt2D<int>& w = where[size_t(tris[t + size_t(c)])];
-                    if (w.x < 0 || size_t(w.x) >= rims.size()) return false;
-                    const size_t loop = rims[size_t(w.x)];
-                    if (w.y < 0 || size_t(w.y) >= loops[loop].size()) return false;
-                    tri[size_t(c)] = loops[loop][size_t(w.y)];
-                    corner[c] = loopFlat[loop][size_t(w.y)];
-                }
-                const double turn = Turn2(corner[0], corner[1], corner[2]);
-                if (!(std::fabs(turn) > zero)) return false;
-                if (turn < 0) std::swap(tri[1], tri[2]);
-                if (set == 1) std::swap(tri[1], tri[2]);
-                out->tris.push_back(tri);
-            }
-        }
+        SRimLoops loops;
+        if (!ChainWoundPieces(sets[size_t(set)], zero, &loops)) return false;
+        if (!TriangulateRimLoops(loops, set == 1, zero, out)) return false;
     }
     return true;
 }
@@ -478,130 +542,299 @@ template <class T>
 int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint,
               const std::vector<std::array<SVec3, 2>>* lines = nullptr);
 
+// The mesh of the faces given (vertex ids; ids from the mesh's vertex count on are the points
+// added, each coloured as the vertex it was added from), in built. False where it cannot be made.
+template <class T>
+bool MeshOfFaceList(const CMesh<T>& mesh, const std::vector<std::array<uint32_t, 3>>& faces,
+                    const std::vector<SVec3>& added, const std::vector<uint32_t>& addedFrom, CMesh<T>* built)
+{
+    std::vector<CPt3D<T>> corners;
+    std::vector<SColor> colours;
+    corners.reserve(3 * faces.size());
+    const size_t nv = mesh.vertices.size();
+    for (const auto& f : faces)
+        for (uint32_t v : f) {
+            if (v < nv) {
+                corners.push_back(mesh.vertices[v].pos);
+                if (mesh.hasColor) colours.push_back(mesh.vertices[v].color);
+            } else {
+                const SVec3& p = added[v - nv];
+                corners.emplace_back(T(p[0]), T(p[1]), T(p[2]));
+                if (mesh.hasColor) colours.push_back(mesh.vertices[addedFrom[v - nv]].color);
+            }
+        }
+    return built->SetMesh(corners.data(), int(corners.size()), mesh.hasColor ? colours.data() : nullptr);
+}
+
+// The faces of a mesh as the refan of its folded patches reads them: corner places and normals,
+// the face that runs each directed side, and which faces lie in one plane (or on the cap's).
+template <class T>
+struct SFoldedFaces {
+    static constexpr uint32_t kMany = UINT32_MAX;  // the face of a side run more than once
+    // Per face beyond a patch, the side (its first vertex) and the points now on it.
+    using SSplits = std::unordered_map<uint32_t, std::pair<int, std::vector<uint32_t>>>;
+
+    const CMesh<T>& mesh;
+    const SCapPlane* plane;  // null: the patches of any plane
+    double extent = 0, offPlane = 0;
+    std::unordered_map<uint64_t, uint32_t> sideFace;  // every directed side with its face
+
+    SFoldedFaces(const CMesh<T>& m, const SCapPlane* p) : mesh(m), plane(p) {}
+
+    static uint64_t Key(uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; }
+
+    SVec3 Pos(uint32_t v) const
+    {
+        const CPt3D<T>& p = mesh.vertices[v].pos;
+        return SVec3{double(p.x), double(p.y), double(p.z)};
+    }
+
+    SVec3 NormalOf(size_t f) const
+    {
+        const uint32_t* v = mesh.faces[f].vtx;
+        return Cross3(Sub3(Pos(v[1]), Pos(v[0])), Sub3(Pos(v[2]), Pos(v[0])));
+    }
+
+    // A face of the cap: its corners within the cap's tolerance of its plane (the cut's points are
+    // rounded to the mesh's coordinates, which a slanted plane does not hold exactly).
+    bool OnCap(size_t g) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!(std::fabs(Dot3(Sub3(Pos(mesh.faces[g].vtx[k]), plane->point), plane->normal)) <= plane->tolerance))
+                return false;
+        return true;
+    }
+
+    // Faces in the plane of face f (unit normal n): parallel, their corners on it.
+    bool InPlane(size_t f, const SVec3& n, size_t g) const
+    {
+        if (plane) return OnCap(f) && OnCap(g);
+        const SVec3 ng = NormalOf(g);
+        const SVec3 c = Cross3(n, ng);
+        const double len = std::sqrt(Dot3(ng, ng));
+        if (!(len > 0) || Dot3(c, c) > 1e-12 * len * len) return false;
+        const SVec3 o = Pos(mesh.faces[f].vtx[0]);
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(Dot3(Sub3(Pos(mesh.faces[g].vtx[k]), o), n)) > offPlane) return false;
+        return true;
+    }
+
+    // Most meshes fold nowhere: the faces across each side, from the mesh's own records, are
+    // looked at before any side is listed.
+    bool AnyFold() const
+    {
+        const size_t nf = mesh.faces.size();
+        bool anyFold = false;
+        for (size_t e = 0; e < mesh.edges.size() && !anyFold; ++e) {
+            const size_t f = mesh.edges[e].Face(), g = mesh.edges[e].adjFace;
+            if (g == CMesh<T>::kNoFace || g <= f || g >= nf) continue;
+            SVec3 n = NormalOf(f);
+            const double len = std::sqrt(Dot3(n, n));
+            if (!(len > 0)) continue;
+            for (double& c : n) c /= len;
+            anyFold = Dot3(NormalOf(g), n) < 0 && InPlane(f, n, g);
+        }
+        return anyFold;
+    }
+
+    void ListSides()
+    {
+        const size_t nf = mesh.faces.size();
+        sideFace.reserve(3 * nf);
+        for (size_t f = 0; f < nf; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t* v = mesh.faces[f].vtx;
+                auto [it, fresh] = sideFace.emplace(Key(v[k], v[(k + 1) % 3]), uint32_t(f));
+                if (!fresh) it->second = kMany;
+            }
+    }
+
+    // The face that runs b -> a (kMany: none, or more than one).
+    uint32_t Across(uint32_t a, uint32_t b) const
+    {
+        const auto it = sideFace.find(Key(b, a));
+        return it == sideFace.end() ? kMany : it->second;
+    }
+
+    // The unit normal a patch grown from seed is laid out with: the seed's, or for a cap the cap's
+    // on the side the seed faces. False where the seed cannot start a patch.
+    bool SeedNormal(size_t seed, SVec3* nOut) const
+    {
+        SVec3& n = *nOut;
+        n = NormalOf(seed);
+        const double len = std::sqrt(Dot3(n, n));
+        if (!(len > 0)) return false;
+        for (double& c : n) c /= len;
+        if (plane) {
+            if (!OnCap(seed)) return false;
+            const double side = Dot3(n, plane->normal) < 0 ? -1.0 : 1.0;
+            for (int k = 0; k < 3; ++k) n[size_t(k)] = side * plane->normal[size_t(k)];
+        }
+        return true;
+    }
+
+    // A fold: a neighbour of seed in the plane wound the other way.
+    bool Folded(size_t seed, const SVec3& n) const
+    {
+        bool folded = false;
+        for (int k = 0; k < 3 && !folded; ++k) {
+            const uint32_t* v = mesh.faces[seed].vtx;
+            const uint32_t g = Across(v[k], v[(k + 1) % 3]);
+            folded = g != kMany && g != seed && Dot3(NormalOf(g), n) < 0 && InPlane(seed, n, g);
+        }
+        return folded;
+    }
+
+    // The faces joined to seed across sides, in its plane and in no patch yet, marked with the
+    // patch's id (the seed's index) in patchOf, in the order they are reached.
+    std::vector<uint32_t> GrowPatch(size_t seed, const SVec3& n, std::vector<int>* patchOf) const
+    {
+        const int id = int(seed);
+        std::vector<uint32_t> patch = {uint32_t(seed)};
+        (*patchOf)[seed] = id;
+        for (size_t at = 0; at < patch.size(); ++at) {
+            const uint32_t* v = mesh.faces[patch[at]].vtx;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t g = Across(v[k], v[(k + 1) % 3]);
+                if (g == kMany || (*patchOf)[g] >= 0 || !InPlane(seed, n, g)) continue;
+                (*patchOf)[g] = id;
+                patch.push_back(g);
+            }
+        }
+        return patch;
+    }
+
+    // The rim: the sides whose face across lies beyond the patch, each with that face. False
+    // where a side of the patch is not run once each way.
+    bool RimOfPatch(const std::vector<uint32_t>& patch, int id, const std::vector<int>& patchOf,
+                    std::vector<std::array<uint32_t, 2>>* rim, std::vector<uint32_t>* beyond)
+    {
+        bool manifold = true;
+        for (uint32_t f : patch) {
+            const uint32_t* v = mesh.faces[f].vtx;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = v[k], b = v[(k + 1) % 3];
+                const uint32_t g = Across(a, b);
+                if (g == kMany || sideFace[Key(a, b)] == kMany) manifold = false;
+                else if (patchOf[g] != id) {
+                    rim->push_back({a, b});
+                    beyond->push_back(g);
+                }
+            }
+        }
+        return manifold;
+    }
+
+    // Per rim side with points on it, the face beyond given them (it runs the side the other way:
+    // the points from its end to its start). False where a face beyond is taken already.
+    bool SplitFacesBeyond(const std::vector<std::array<uint32_t, 2>>& rim, const std::vector<uint32_t>& beyond,
+                          const SRefan& refan, const std::vector<char>& replaced, const std::vector<int>& patchOf,
+                          SSplits* split) const
+    {
+        bool clash = false;
+        for (size_t i = 0; i < rim.size() && !clash; ++i) {
+            if (refan.onSide[i].empty()) continue;
+            const uint32_t g = beyond[i];
+            clash = replaced[g] || patchOf[g] >= 0 || split->count(g) > 0;
+            if (clash) break;
+            const uint32_t* v = mesh.faces[g].vtx;
+            int k = 0;
+            while (k < 3 && !(v[k] == rim[i][1] && v[(k + 1) % 3] == rim[i][0])) ++k;
+            if (k == 3) clash = true;
+            else (*split)[g] = {k, std::vector<uint32_t>(refan.onSide[i].rbegin(), refan.onSide[i].rend())};
+        }
+        return !clash;
+    }
+
+    // The corner of face off the side, and whether it lies in the plane of face wall.
+    bool FarCornerInWall(const std::array<uint32_t, 2>& side, uint32_t face, uint32_t wall, uint32_t* cornerOut) const
+    {
+        const uint32_t* v = mesh.faces[face].vtx;
+        uint32_t corner = v[0];
+        for (int k = 0; k < 3; ++k)
+            if (v[k] != side[0] && v[k] != side[1]) corner = v[k];
+        *cornerOut = corner;
+        const SVec3 nj = NormalOf(wall);
+        const double lj = std::sqrt(Dot3(nj, nj));
+        const SVec3 oj = Pos(mesh.faces[wall].vtx[0]);
+        return lj > 0 && std::fabs(Dot3(Sub3(Pos(corner), oj), nj)) <= 1e-6 * extent * lj;
+    }
+
+    // A crossing whose face beyond on one wall has its far corner in the other wall's plane
+    // (a crossing laid out earlier, on the line where the walls cross): the side the split
+    // gives that face from the crossing to the corner runs along the line. Likewise the side a
+    // vertex on a side gives the face beyond that side.
+    void SidesAlongLine(const std::vector<std::array<uint32_t, 2>>& rim, const std::vector<uint32_t>& beyond,
+                        const SRefan& refan, std::vector<std::array<SVec3, 2>>* alongLine) const
+    {
+        for (size_t q = 0; q < refan.added.size() && q < refan.sidesOf.size(); ++q)
+            for (int w = 0; w < 2; ++w) {
+                const size_t i = refan.sidesOf[q][size_t(w)], j = refan.sidesOf[q][size_t(1 - w)];
+                uint32_t corner = 0;
+                if (FarCornerInWall(rim[i], beyond[i], beyond[j], &corner))
+                    alongLine->push_back({refan.added[q], Pos(corner)});
+            }
+        for (const auto& [sides, vertex] : refan.through) {
+            uint32_t corner = 0;
+            if (FarCornerInWall(rim[sides[0]], beyond[sides[0]], beyond[sides[1]], &corner))
+                alongLine->push_back({Pos(vertex), Pos(corner)});
+        }
+    }
+
+    // The faces beyond the patches that keep their place, those beside a crossed side fanned from
+    // their corner across it.
+    void KeptFaces(const std::vector<char>& replaced, const SSplits& split,
+                   std::vector<std::array<uint32_t, 3>>* faces) const
+    {
+        for (size_t f = 0; f < mesh.faces.size(); ++f) {
+            if (replaced[f]) continue;
+            const uint32_t* v = mesh.faces[f].vtx;
+            const auto it = split.find(uint32_t(f));
+            if (it == split.end()) {
+                faces->push_back({v[0], v[1], v[2]});
+                continue;
+            }
+            const int k = it->second.first;
+            std::vector<uint32_t> run = {v[k]};
+            run.insert(run.end(), it->second.second.begin(), it->second.second.end());
+            run.push_back(v[(k + 1) % 3]);
+            for (size_t r = 0; r + 1 < run.size(); ++r) faces->push_back({run[r], run[r + 1], v[(k + 2) % 3]});
+        }
+    }
+};
+
 // RefanFoldedPlanes, or with plane the one patch of faces in that plane (RefanCapPlane).
 template <class T>
 int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
 {
     const size_t nf = mesh.faces.size(), nv = mesh.vertices.size();
     if (nf == 0 || nv >= size_t(UINT32_MAX) / 2) return 0;
-    auto pos = [&](uint32_t v) {
-        const CPt3D<T>& p = mesh.vertices[v].pos;
-        return SVec3{double(p.x), double(p.y), double(p.z)};
-    };
-    auto normalOf = [&](size_t f) {
-        const uint32_t* v = mesh.faces[f].vtx;
-        return Cross3(Sub3(pos(v[1]), pos(v[0])), Sub3(pos(v[2]), pos(v[0])));
-    };
+    SFoldedFaces<T> folded(mesh, plane);
+    auto pos = [&folded](uint32_t v) { return folded.Pos(v); };
     const CCube<T>& box = mesh.box;
-    const double extent = std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
-    if (!(extent > 0)) return 0;
-    const double offPlane = 1e-9 * extent;
-    // A face of the cap: its corners within the cap's tolerance of its plane (the cut's points are
-    // rounded to the mesh's coordinates, which a slanted plane does not hold exactly).
-    auto onCap = [&](size_t g) {
-        for (int k = 0; k < 3; ++k)
-            if (!(std::fabs(Dot3(Sub3(pos(mesh.faces[g].vtx[k]), plane->point), plane->normal)) <= plane->tolerance))
-                return false;
-        return true;
-    };
-    // Faces in the plane of face f (unit normal n): parallel, their corners on it.
-    auto inPlane = [&](size_t f, const SVec3& n, size_t g) {
-        if (plane) return onCap(f) && onCap(g);
-        const SVec3 ng = normalOf(g);
-        const SVec3 c = Cross3(n, ng);
-        const double len = std::sqrt(Dot3(ng, ng));
-        if (!(len > 0) || Dot3(c, c) > 1e-12 * len * len) return false;
-        const SVec3 o = pos(mesh.faces[f].vtx[0]);
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs(Dot3(Sub3(pos(mesh.faces[g].vtx[k]), o), n)) > offPlane) return false;
-        return true;
-    };
-    // Most meshes fold nowhere: the faces across each side, from the mesh's own records, are
-    // looked at before any side is listed.
-    bool anyFold = false;
-    for (size_t e = 0; e < mesh.edges.size() && !anyFold; ++e) {
-        const size_t f = mesh.edges[e].Face(), g = mesh.edges[e].adjFace;
-        if (g == CMesh<T>::kNoFace || g <= f || g >= nf) continue;
-        SVec3 n = normalOf(f);
-        const double len = std::sqrt(Dot3(n, n));
-        if (!(len > 0)) continue;
-        for (double& c : n) c /= len;
-        anyFold = Dot3(normalOf(g), n) < 0 && inPlane(f, n, g);
-    }
-    if (!anyFold) return 0;
-    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
-    // Every directed side with its face; a side run more than once has none.
-    constexpr uint32_t kMany = UINT32_MAX;
-    std::unordered_map<uint64_t, uint32_t> sideFace;
-    sideFace.reserve(3 * nf);
-    for (size_t f = 0; f < nf; ++f)
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t* v = mesh.faces[f].vtx;
-            auto [it, fresh] = sideFace.emplace(key(v[k], v[(k + 1) % 3]), uint32_t(f));
-            if (!fresh) it->second = kMany;
-        }
-    auto across = [&](uint32_t a, uint32_t b) {
-        const auto it = sideFace.find(key(b, a));
-        return it == sideFace.end() ? kMany : it->second;
-    };
+    folded.extent = std::max({double(box.x1) - box.x0, double(box.y1) - box.y0, double(box.z1) - box.z0});
+    if (!(folded.extent > 0)) return 0;
+    folded.offPlane = 1e-9 * folded.extent;
+    if (!folded.AnyFold()) return 0;
+    folded.ListSides();
     std::vector<int> patchOf(nf, -1);
     std::vector<std::array<uint32_t, 3>> faces;
     std::vector<char> replaced(nf, 0);
     std::vector<std::array<SVec3, 2>> alongLine;
-    // Per face beyond a patch, the side (its first vertex) and the points now on it.
-    std::unordered_map<uint32_t, std::pair<int, std::vector<uint32_t>>> split;
+    typename SFoldedFaces<T>::SSplits split;
     std::vector<SVec3> added;
     std::vector<uint32_t> addedFrom;
     int laid = 0;
     for (size_t seed = 0; seed < nf; ++seed) {
         if (patchOf[seed] >= 0) continue;
-        SVec3 n = normalOf(seed);
-        const double len = std::sqrt(Dot3(n, n));
-        if (!(len > 0)) continue;
-        for (double& c : n) c /= len;
-        // A cap's patch is laid out in the cap's plane, on the side its seed faces.
-        if (plane) {
-            if (!onCap(seed)) continue;
-            const double side = Dot3(n, plane->normal) < 0 ? -1.0 : 1.0;
-            for (int k = 0; k < 3; ++k) n[size_t(k)] = side * plane->normal[size_t(k)];
-        }
-        // A fold: a neighbour in the plane wound the other way.
-        bool folded = false;
-        for (int k = 0; k < 3 && !folded; ++k) {
-            const uint32_t* v = mesh.faces[seed].vtx;
-            const uint32_t g = across(v[k], v[(k + 1) % 3]);
-            folded = g != kMany && g != seed && Dot3(normalOf(g), n) < 0 && inPlane(seed, n, g);
-        }
-        if (!folded) continue;
+        SVec3 n;
+        if (!folded.SeedNormal(seed, &n) || !folded.Folded(seed, n)) continue;
         const int id = int(seed);
-        std::vector<uint32_t> patch = {uint32_t(seed)};
-        patchOf[seed] = id;
-        for (size_t at = 0; at < patch.size(); ++at) {
-            const uint32_t* v = mesh.faces[patch[at]].vtx;
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t g = across(v[k], v[(k + 1) % 3]);
-                if (g == kMany || patchOf[g] >= 0 || !inPlane(seed, n, g)) continue;
-                patchOf[g] = id;
-                patch.push_back(g);
-            }
-        }
-        // The rim: the sides whose face across lies beyond the patch, each run once each way.
+        const std::vector<uint32_t> patch = folded.GrowPatch(seed, n, &patchOf);
         std::vector<std::array<uint32_t, 2>> rim;
         std::vector<uint32_t> beyond;
-        bool manifold = true;
-        for (uint32_t f : patch) {
-            const uint32_t* v = mesh.faces[f].vtx;
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t a = v[k], b = v[(k + 1) % 3];
-                const uint32_t g = across(a, b);
-                if (g == kMany || sideFace[key(a, b)] == kMany) manifold = false;
-                else if (patchOf[g] != id) {
-                    rim.push_back({a, b});
-                    beyond.push_back(g);
-                }
-            }
-        }
-        if (!manifold || rim.size() < 3 || rim.size() > 512) continue;
+        if (!folded.RimOfPatch(patch, id, patchOf, &rim, &beyond) || rim.size() < 3 || rim.size() > 512) continue;
+        // The patch's frame: u along the rim's first side, w = n x u.
         const SVec3 o = pos(rim[0][0]);
         SVec3 u = Sub3(pos(rim[0][1]), o);
         const double ul = std::sqrt(Dot3(u, u));
@@ -615,48 +848,8 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
         SRefan refan;
         const uint32_t firstFree = uint32_t(nv + added.size());
         if (!RefanRim(rim, pos, flatOf, firstFree, &refan)) continue;
-        bool clash = false;
-        for (size_t i = 0; i < rim.size() && !clash; ++i) {
-            if (refan.onSide[i].empty()) continue;
-            const uint32_t g = beyond[i];
-            clash = replaced[g] || patchOf[g] >= 0 || split.count(g) > 0;
-            if (clash) break;
-            // The face beyond runs the side the other way: the points from its end to its start.
-            const uint32_t* v = mesh.faces[g].vtx;
-            int k = 0;
-            while (k < 3 && !(v[k] == rim[i][1] && v[(k + 1) % 3] == rim[i][0])) ++k;
-            if (k == 3) clash = true;
-            else split[g] = {k, std::vector<uint32_t>(refan.onSide[i].rbegin(), refan.onSide[i].rend())};
-        }
-        if (clash) return 0;
-        // A crossing whose face beyond on one wall has its far corner in the other wall's plane
-        // (a crossing laid out earlier, on the line where the walls cross): the side the split
-        // gives that face from the crossing to the corner runs along the line.
-        for (size_t q = 0; q < refan.added.size() && q < refan.sidesOf.size(); ++q)
-            for (int w = 0; w < 2; ++w) {
-                const size_t i = refan.sidesOf[q][size_t(w)], j = refan.sidesOf[q][size_t(1 - w)];
-                const uint32_t* v = mesh.faces[beyond[i]].vtx;
-                uint32_t corner = v[0];
-                for (int k = 0; k < 3; ++k)
-                    if (v[k] != rim[i][0] && v[k] != rim[i][1]) corner = v[k];
-                const SVec3 nj = normalOf(beyond[j]);
-                const double lj = std::sqrt(Dot3(nj, nj));
-                const SVec3 oj = pos(mesh.faces[beyond[j]].vtx[0]);
-                if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
-                    alongLine.push_back({refan.added[q], pos(corner)});
-            }
-        // Likewise the side a vertex on a side gives the face beyond that side.
-        for (const auto& [sides, vertex] : refan.through) {
-            const uint32_t* v = mesh.faces[beyond[sides[0]]].vtx;
-            uint32_t corner = v[0];
-            for (int k = 0; k < 3; ++k)
-                if (v[k] != rim[sides[0]][0] && v[k] != rim[sides[0]][1]) corner = v[k];
-            const SVec3 nj = normalOf(beyond[sides[1]]);
-            const double lj = std::sqrt(Dot3(nj, nj));
-            const SVec3 oj = pos(mesh.faces[beyond[sides[1]]].vtx[0]);
-            if (lj > 0 && std::fabs(Dot3(Sub3(pos(corner), oj), nj)) <= 1e-6 * extent * lj)
-                alongLine.push_back({pos(vertex), pos(corner)});
-        }
+        if (!folded.SplitFacesBeyond(rim, beyond, refan, replaced, patchOf, &split)) return 0;
+        folded.SidesAlongLine(rim, beyond, refan, &alongLine);
         for (uint32_t f : patch) replaced[f] = 1;
         added.insert(added.end(), refan.added.begin(), refan.added.end());
         addedFrom.insert(addedFrom.end(), refan.addedFrom.begin(), refan.addedFrom.end());
@@ -664,38 +857,9 @@ int RefanPatches(const CMesh<T>& mesh, const SCapPlane* plane, CMesh<T>* out)
         ++laid;
     }
     if (laid == 0) return 0;
-    // The faces beyond the patches that keep their place, those beside a crossed side fanned from
-    // their corner across it.
-    for (size_t f = 0; f < nf; ++f) {
-        if (replaced[f]) continue;
-        const uint32_t* v = mesh.faces[f].vtx;
-        const auto it = split.find(uint32_t(f));
-        if (it == split.end()) {
-            faces.push_back({v[0], v[1], v[2]});
-            continue;
-        }
-        const int k = it->second.first;
-        std::vector<uint32_t> run = {v[k]};
-        run.insert(run.end(), it->second.second.begin(), it->second.second.end());
-        run.push_back(v[(k + 1) % 3]);
-        for (size_t r = 0; r + 1 < run.size(); ++r) faces.push_back({run[r], run[r + 1], v[(k + 2) % 3]});
-    }
-    std::vector<CPt3D<T>> corners;
-    std::vector<SColor> colours;
-    corners.reserve(3 * faces.size());
-    for (const auto& f : faces)
-        for (uint32_t v : f) {
-            if (v < nv) {
-                corners.push_back(mesh.vertices[v].pos);
-                if (mesh.hasColor) colours.push_back(mesh.vertices[v].color);
-            } else {
-                const SVec3& p = added[v - nv];
-                corners.emplace_back(T(p[0]), T(p[1]), T(p[2]));
-                if (mesh.hasColor) colours.push_back(mesh.vertices[addedFrom[v - nv]].color);
-            }
-        }
+    folded.KeptFaces(replaced, split, &faces);
     CMesh<T> built;
-    if (!built.SetMesh(corners.data(), int(corners.size()), mesh.hasColor ? colours.data() : nullptr)) return 0;
+    if (!MeshOfFaceList(mesh, faces, added, addedFrom, &built)) return 0;
     // A crossing laid out on a wall's side whose face has its corner at one laid out earlier gives
     // the wall a side along the line where the walls cross (both walls, where both faces do): it is
     // turned away, so that a later plane across the line meets the walls inside their faces.
@@ -731,54 +895,104 @@ int RefanCapPlane(const CMesh<T>& mesh, const CPt3D<T>& normal, const CPt3D<T>& 
 
 namespace {
 
+// The faces of a mesh while TurnSides turns them: each face's corners, the faces that run each
+// directed side, which faces were turned already, and the vertices added halfway along sides.
 template <class T>
-int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint, const std::vector<std::array<SVec3, 2>>* lines)
-{
-    const size_t nf = mesh->faces.size();
-    if (nf == 0) return 0;
-    auto key = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
-    std::vector<std::array<uint32_t, 3>> faces(nf);
-    std::unordered_map<uint64_t, std::vector<uint32_t>> sideFaces;
-    sideFaces.reserve(3 * nf);
-    for (size_t f = 0; f < nf; ++f) {
-        for (int k = 0; k < 3; ++k) faces[f][size_t(k)] = mesh->faces[f].vtx[k];
-        for (int k = 0; k < 3; ++k) sideFaces[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
-    }
-    auto pos = [&](uint32_t v) {
-        const CPt3D<T>& p = mesh->vertices[v].pos;
-        return SVec3{double(p.x), double(p.y), double(p.z)};
-    };
-    // The corner of face f after the side u -> v.
-    auto third = [&](uint32_t f, uint32_t u) {
-        const std::array<uint32_t, 3>& c = faces[f];
-        const int k = c[0] == u ? 0 : (c[1] == u ? 1 : 2);
-        return c[size_t((k + 2) % 3)];
-    };
-    std::vector<char> touched(nf, 0);
-    int turned = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> doubled, stuck;
+struct SSideTurner {
+    using SSideFaces = std::unordered_map<uint64_t, std::vector<uint32_t>>;
+
+    CMesh<T>* mesh;
+    std::vector<std::array<uint32_t, 3>> faces;
+    SSideFaces sideFaces;  // as the faces were at the start, with the sides the first pass adds
+    SSideFaces at;         // as the faces are now, for the later passes
+    std::vector<char> touched;
     // Vertices added halfway along a side (ids from the mesh's vertex count on), each with the
     // vertex whose colour it takes.
     std::vector<SVec3> extra;
     std::vector<uint32_t> extraFrom;
-    for (const auto& [side, list] : sideFaces) {
-        const uint32_t u = uint32_t(side >> 32), v = uint32_t(side & 0xffffffffu);
-        if (list.size() != 2 || u > v) continue;
-        const auto back = sideFaces.find(key(v, u));
-        if (back != sideFaces.end() && back->second.size() == 2) doubled.push_back({u, v});
+
+    explicit SSideTurner(CMesh<T>* m) : mesh(m)
+    {
+        const size_t nf = mesh->faces.size();
+        faces.resize(nf);
+        sideFaces.reserve(3 * nf);
+        for (size_t f = 0; f < nf; ++f) {
+            for (int k = 0; k < 3; ++k) faces[f][size_t(k)] = mesh->faces[f].vtx[k];
+            for (int k = 0; k < 3; ++k)
+                sideFaces[Key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
+        }
+        touched.assign(nf, 0);
     }
-    std::sort(doubled.begin(), doubled.end());
-    for (const auto& [u, v] : doubled) {
-        const std::vector<uint32_t>& forth = sideFaces[key(u, v)];
-        const std::vector<uint32_t>& back = sideFaces[key(v, u)];
+
+    static uint64_t Key(uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; }
+
+    SVec3 Pos(uint32_t v) const
+    {
+        const CPt3D<T>& p = mesh->vertices[v].pos;
+        return SVec3{double(p.x), double(p.y), double(p.z)};
+    }
+
+    // The corner of face f after the side u -> v.
+    uint32_t Third(uint32_t f, uint32_t u) const
+    {
+        const std::array<uint32_t, 3>& c = faces[f];
+        const int k = c[0] == u ? 0 : (c[1] == u ? 1 : 2);
+        return c[size_t((k + 2) % 3)];
+    }
+
+    SVec3 NormalOf(uint32_t f) const
+    {
+        const std::array<uint32_t, 3>& c = faces[f];
+        return Cross3(Sub3(Pos(c[1]), Pos(c[0])), Sub3(Pos(c[2]), Pos(c[0])));
+    }
+
+    // Face f's sides listed in at (add) or taken out of it.
+    void Relink(uint32_t f, bool add)
+    {
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint32_t>& list = at[Key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])];
+            if (add) list.push_back(f);
+            else list.erase(std::find(list.begin(), list.end(), f));
+        }
+    }
+
+    bool Has(uint32_t f, uint32_t x, uint32_t y) const
+    {
+        const std::array<uint32_t, 3>& c = faces[f];
+        for (int k = 0; k < 3; ++k)
+            if (c[size_t(k)] == x && c[size_t((k + 1) % 3)] == y) return true;
+        return false;
+    }
+
+    // The sides run by two faces each way, in order: a wall folded back onto itself or two walls
+    // along one line.
+    std::vector<std::pair<uint32_t, uint32_t>> DoubledSides() const
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> doubled;
+        for (const auto& [side, list] : sideFaces) {
+            const uint32_t u = uint32_t(side >> 32), v = uint32_t(side & 0xffffffffu);
+            if (list.size() != 2 || u > v) continue;
+            const auto back = sideFaces.find(Key(v, u));
+            if (back != sideFaces.end() && back->second.size() == 2) doubled.push_back({u, v});
+        }
+        std::sort(doubled.begin(), doubled.end());
+        return doubled;
+    }
+
+    // A face of each way of side u v, in one plane and wound alike, turned onto the other diagonal
+    // of their quadrilateral where it is convex and no face has that side. False where none could be.
+    bool TurnDoubled(uint32_t u, uint32_t v)
+    {
+        const std::vector<uint32_t>& forth = sideFaces[Key(u, v)];
+        const std::vector<uint32_t>& back = sideFaces[Key(v, u)];
         bool done = false;
         for (uint32_t f : forth)
             for (uint32_t g : back) {
                 if (done || touched[f] || touched[g]) continue;
                 // f runs u -> v -> a, g runs v -> u -> b: the quadrilateral u b v a.
-                const uint32_t a = third(f, u), b = third(g, v);
-                if (a == b || sideFaces.count(key(a, b)) || sideFaces.count(key(b, a))) continue;
-                const SVec3 pu = pos(u), pv = pos(v), pa = pos(a), pb = pos(b);
+                const uint32_t a = Third(f, u), b = Third(g, v);
+                if (a == b || sideFaces.count(Key(a, b)) || sideFaces.count(Key(b, a))) continue;
+                const SVec3 pu = Pos(u), pv = Pos(v), pa = Pos(a), pb = Pos(b);
                 const SVec3 nf1 = Cross3(Sub3(pv, pu), Sub3(pa, pu)), ng = Cross3(Sub3(pu, pv), Sub3(pb, pv));
                 const double lf = std::sqrt(Dot3(nf1, nf1)), lg = std::sqrt(Dot3(ng, ng));
                 if (!(lf > 0) || !(lg > 0)) continue;
@@ -790,204 +1004,211 @@ int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint, const std::vector<s
                 faces[f] = {a, u, b};
                 faces[g] = {b, v, a};
                 touched[f] = touched[g] = 1;
-                sideFaces[key(a, b)].push_back(g);
-                sideFaces[key(b, a)].push_back(f);
+                sideFaces[Key(a, b)].push_back(g);
+                sideFaces[Key(b, a)].push_back(f);
                 done = true;
-                ++turned;
             }
-        if (!done) stuck.push_back({u, v});
+        return done;
+    }
+
+    // The sides of the faces as they are now, in at.
+    void ListFaceSides()
+    {
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (int k = 0; k < 3; ++k)
+                at[Key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
+    }
+
+    // Faces f (x -> y) and g (y -> x) in one plane, wound alike, turned onto the other diagonal
+    // when the quadrilateral is convex and no face has that side yet.
+    bool Flip(uint32_t f, uint32_t g, uint32_t x, uint32_t y)
+    {
+        const uint32_t p = Third(f, x), q = Third(g, y);
+        if (p == q || (at.count(Key(p, q)) && !at[Key(p, q)].empty()) ||
+            (at.count(Key(q, p)) && !at[Key(q, p)].empty()))
+            return false;
+        const SVec3 nf1 = NormalOf(f), ng = NormalOf(g);
+        const double lf = Dot3(nf1, nf1), lg = Dot3(ng, ng);
+        const SVec3 c = Cross3(nf1, ng);
+        if (!(lf > 0) || !(lg > 0) || Dot3(nf1, ng) <= 0 || Dot3(c, c) > 1e-12 * lf * lg) return false;
+        const SVec3 px = Pos(x), py = Pos(y), pp = Pos(p), pq = Pos(q);
+        const SVec3 n1 = Cross3(Sub3(pq, px), Sub3(pp, px)), n2 = Cross3(Sub3(py, pq), Sub3(pp, pq));
+        if (!(Dot3(n1, nf1) > 1e-9 * lf) || !(Dot3(n2, nf1) > 1e-9 * lf)) return false;
+        Relink(f, false);
+        Relink(g, false);
+        faces[f] = {x, q, p};
+        faces[g] = {q, y, p};
+        Relink(f, true);
+        Relink(g, true);
+        return true;
+    }
+
+    // f (u -> v) and g (v -> u) of one wall no longer run the side: g's other sides (then f's)
+    // turned with the face beyond, in that face's plane, and then the side itself.
+    bool Unline(uint32_t f, uint32_t g, uint32_t u, uint32_t v)
+    {
+        bool done = false;
+        for (int side = 0; side < 4 && !done; ++side) {
+            const uint32_t e = side < 2 ? g : f;
+            const uint32_t from = side < 2 ? v : u;
+            const std::array<uint32_t, 3>& c = faces[e];
+            const int k = c[0] == from ? 0 : (c[1] == from ? 1 : 2);
+            const uint32_t x = c[size_t((k + 1 + side % 2) % 3)], y = c[size_t((k + 2 + side % 2) % 3)];
+            const std::vector<uint32_t>& across = at[Key(y, x)];
+            if (across.size() != 1 || at[Key(x, y)].size() != 1) continue;
+            const uint32_t h = across[0];
+            if (h == f || h == g || touched[h]) continue;
+            const std::array<uint32_t, 3> keepE = faces[e], keepH = faces[h];
+            if (!Flip(e, h, x, y)) continue;
+            // The face of the pair that now runs the side with e's winding.
+            const uint32_t other = side < 2 ? f : g;
+            const uint32_t now = side < 2 ? (Has(e, v, u) ? e : h) : (Has(e, u, v) ? e : h);
+            const bool runs = side < 2 ? Has(now, v, u) : Has(now, u, v);
+            if (runs && (side < 2 ? Flip(other, now, u, v) : Flip(now, other, u, v))) {
+                touched[f] = touched[g] = touched[h] = 1;
+                done = true;
+            } else {
+                Relink(e, false);
+                Relink(h, false);
+                faces[e] = keepE;
+                faces[h] = keepH;
+                Relink(e, true);
+                Relink(h, true);
+            }
+        }
+        return done;
+    }
+
+    // A stuck side u v run off one wall by turning a side of its faces first (and, with bothWalls,
+    // the other wall's too). False where no face pair of it could be.
+    bool UnlineStuck(uint32_t u, uint32_t v, bool bothWalls)
+    {
+        bool done = false;
+        const std::vector<uint32_t> forth = at[Key(u, v)], back = at[Key(v, u)];
+        for (uint32_t f : forth)
+            for (uint32_t g : back)
+                if (!done && !touched[f] && !touched[g] && Has(f, u, v) && Has(g, v, u)) done = Unline(f, g, u, v);
+        if (!done) return false;
+        // The other wall's side along the line too: a later plane across the line then meets
+        // both walls inside their faces, where its section plainly crosses itself.
+        const std::vector<uint32_t> f2 = at[Key(u, v)], g2 = at[Key(v, u)];
+        if (bothWalls && f2.size() == 1 && g2.size() == 1 && !touched[f2[0]] && !touched[g2[0]] &&
+            !Flip(f2[0], g2[0], u, v))
+            Unline(f2[0], g2[0], u, v);
+        return true;
+    }
+
+    // Faces of two walls on each side of the line (a plane through the line where the walls
+    // cross meets both lobes there): of the four faces around it, taken in turn about it,
+    // two neighbours that run it opposite ways bound one lobe's wedge. They are given a
+    // vertex of their own halfway along it, and each lobe runs the side once each way.
+    bool SplitLobeAtMidpoint(uint32_t u, uint32_t v)
+    {
+        const std::vector<uint32_t>& fw = at[Key(u, v)];
+        const std::vector<uint32_t>& bw = at[Key(v, u)];
+        if (fw.size() != 2 || bw.size() != 2) return false;
+        const SVec3 pu = Pos(u), d = Sub3(Pos(v), pu);
+        const double dl = Dot3(d, d);
+        if (!(dl > 0)) return false;
+        // A frame about the line: e1 square to it, e2 = d x e1.
+        const SVec3 guess = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2])
+                                ? SVec3{1, 0, 0}
+                                : (std::fabs(d[1]) <= std::fabs(d[2]) ? SVec3{0, 1, 0} : SVec3{0, 0, 1});
+        const SVec3 e1 = Cross3(d, guess), e2 = Cross3(d, e1);
+        std::array<std::pair<double, uint32_t>, 4> round;
+        std::array<char, 4> forwardOf{};
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t f = k < 2 ? fw[size_t(k)] : bw[size_t(k - 2)];
+            const SVec3 w = Sub3(Pos(k < 2 ? Third(f, u) : Third(f, v)), pu);
+            round[size_t(k)] = {std::atan2(Dot3(w, e2), Dot3(w, e1) * std::sqrt(dl)), f};
+            forwardOf[size_t(k)] = k < 2;
+        }
+        std::array<int, 4> order = {0, 1, 2, 3};
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return round[size_t(a)].first < round[size_t(b)].first; });
+        int pick = -1;
+        for (int k = 0; k < 4 && pick < 0; ++k)
+            if (forwardOf[size_t(order[size_t(k)])] != forwardOf[size_t(order[size_t((k + 1) % 4)])]) pick = k;
+        if (pick < 0) return false;
+        uint32_t f = round[size_t(order[size_t(pick)])].second;
+        uint32_t g = round[size_t(order[size_t((pick + 1) % 4)])].second;
+        if (!forwardOf[size_t(order[size_t(pick)])]) std::swap(f, g);
+        if (touched[f] || touched[g]) return false;
+        const uint32_t mid = uint32_t(mesh->vertices.size() + extra.size());
+        extra.push_back({pu[0] + d[0] / 2, pu[1] + d[1] / 2, pu[2] + d[2] / 2});
+        extraFrom.push_back(u);
+        // f runs u -> v -> a, g runs v -> u -> b.
+        const uint32_t a = Third(f, u), b = Third(g, v);
+        Relink(f, false);
+        Relink(g, false);
+        faces[f] = {u, mid, a};
+        faces[g] = {v, mid, b};
+        faces.push_back({mid, v, a});
+        faces.push_back({mid, u, b});
+        touched.push_back(1);
+        touched.push_back(1);
+        touched[f] = touched[g] = 1;
+        Relink(f, true);
+        Relink(g, true);
+        Relink(uint32_t(faces.size() - 2), true);
+        Relink(uint32_t(faces.size() - 1), true);
+        return true;
+    }
+
+    // The side between the vertices at a line's ends (found by their exact places) turned away, as
+    // a doubled side is or by turning a side of its faces first. False where it could not be.
+    bool TurnLine(const std::array<SVec3, 2>& line)
+    {
+        uint32_t ends[2] = {UINT32_MAX, UINT32_MAX};
+        for (int e = 0; e < 2; ++e) {
+            const SVec3& p = line[size_t(e)];
+            const CPt3D<T> at3{T(p[0]), T(p[1]), T(p[2])};
+            for (size_t w = 0; w < mesh->vertices.size() && ends[e] == UINT32_MAX; ++w) {
+                const CPt3D<T>& q = mesh->vertices[w].pos;
+                if (q.x == at3.x && q.y == at3.y && q.z == at3.z) ends[e] = uint32_t(w);
+            }
+        }
+        if (ends[0] == UINT32_MAX || ends[1] == UINT32_MAX) return false;
+        const uint32_t u = ends[0], v = ends[1];
+        const std::vector<uint32_t> f = at[Key(u, v)], g = at[Key(v, u)];
+        if (f.size() != 1 || g.size() != 1 || touched[f[0]] || touched[g[0]]) return false;
+        if (!Flip(f[0], g[0], u, v) && !Unline(f[0], g[0], u, v)) return false;
+        touched[f[0]] = touched[g[0]] = 1;
+        return true;
+    }
+};
+
+template <class T>
+int TurnSides(CMesh<T>* mesh, bool bothWalls, bool midpoint, const std::vector<std::array<SVec3, 2>>* lines)
+{
+    const size_t nf = mesh->faces.size();
+    if (nf == 0) return 0;
+    SSideTurner<T> turner(mesh);
+    int turned = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> stuck;
+    for (const auto& [u, v] : turner.DoubledSides()) {
+        if (turner.TurnDoubled(u, v)) ++turned;
+        else stuck.push_back({u, v});
     }
     // A side whose two faces of one wall form a triangle with a corner on its far side (a cut's
     // crossing point on the wall's side, the other end a crossing point laid out earlier) has no
     // other diagonal: a side of one of the faces is turned with the face beyond it first, after
     // which the side itself can be.
     if (!stuck.empty() || (lines && !lines->empty())) {
-        std::unordered_map<uint64_t, std::vector<uint32_t>> at;
-        for (size_t f = 0; f < nf; ++f)
-            for (int k = 0; k < 3; ++k)
-                at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])].push_back(uint32_t(f));
-        auto normalOf = [&](uint32_t f) {
-            const std::array<uint32_t, 3>& c = faces[f];
-            return Cross3(Sub3(pos(c[1]), pos(c[0])), Sub3(pos(c[2]), pos(c[0])));
-        };
-        auto relink = [&](uint32_t f, bool add) {
-            for (int k = 0; k < 3; ++k) {
-                std::vector<uint32_t>& list = at[key(faces[f][size_t(k)], faces[f][size_t((k + 1) % 3)])];
-                if (add) list.push_back(f);
-                else list.erase(std::find(list.begin(), list.end(), f));
-            }
-        };
-        // Faces f (x -> y) and g (y -> x) in one plane, wound alike, turned onto the other diagonal
-        // when the quadrilateral is convex and no face has that side yet.
-        auto flip = [&](uint32_t f, uint32_t g, uint32_t x, uint32_t y) {
-            const uint32_t p = third(f, x), q = third(g, y);
-            if (p == q || (at.count(key(p, q)) && !at[key(p, q)].empty()) ||
-                (at.count(key(q, p)) && !at[key(q, p)].empty()))
-                return false;
-            const SVec3 nf1 = normalOf(f), ng = normalOf(g);
-            const double lf = Dot3(nf1, nf1), lg = Dot3(ng, ng);
-            const SVec3 c = Cross3(nf1, ng);
-            if (!(lf > 0) || !(lg > 0) || Dot3(nf1, ng) <= 0 || Dot3(c, c) > 1e-12 * lf * lg) return false;
-            const SVec3 px = pos(x), py = pos(y), pp = pos(p), pq = pos(q);
-            const SVec3 n1 = Cross3(Sub3(pq, px), Sub3(pp, px)), n2 = Cross3(Sub3(py, pq), Sub3(pp, pq));
-            if (!(Dot3(n1, nf1) > 1e-9 * lf) || !(Dot3(n2, nf1) > 1e-9 * lf)) return false;
-            relink(f, false);
-            relink(g, false);
-            faces[f] = {x, q, p};
-            faces[g] = {q, y, p};
-            relink(f, true);
-            relink(g, true);
-            return true;
-        };
-        auto has = [&](uint32_t f, uint32_t x, uint32_t y) {
-            const std::array<uint32_t, 3>& c = faces[f];
-            for (int k = 0; k < 3; ++k)
-                if (c[size_t(k)] == x && c[size_t((k + 1) % 3)] == y) return true;
-            return false;
-        };
-        // f (u -> v) and g (v -> u) of one wall no longer run the side: g's other sides (then f's)
-        // turned with the face beyond, in that face's plane, and then the side itself.
-        auto unline = [&](uint32_t f, uint32_t g, uint32_t u, uint32_t v) {
-            bool done = false;
-            for (int side = 0; side < 4 && !done; ++side) {
-                const uint32_t e = side < 2 ? g : f;
-                const uint32_t from = side < 2 ? v : u;
-                const std::array<uint32_t, 3>& c = faces[e];
-                const int k = c[0] == from ? 0 : (c[1] == from ? 1 : 2);
-                const uint32_t x = c[size_t((k + 1 + side % 2) % 3)], y = c[size_t((k + 2 + side % 2) % 3)];
-                const std::vector<uint32_t>& across = at[key(y, x)];
-                if (across.size() != 1 || at[key(x, y)].size() != 1) continue;
-                const uint32_t h = across[0];
-                if (h == f || h == g || touched[h]) continue;
-                const std::array<uint32_t, 3> keepE = faces[e], keepH = faces[h];
-                if (!flip(e, h, x, y)) continue;
-                // The face of the pair that now runs the side with e's winding.
-                const uint32_t other = side < 2 ? f : g;
-                const uint32_t now = side < 2 ? (has(e, v, u) ? e : h) : (has(e, u, v) ? e : h);
-                const bool runs = side < 2 ? has(now, v, u) : has(now, u, v);
-                if (runs && (side < 2 ? flip(other, now, u, v) : flip(now, other, u, v))) {
-                    touched[f] = touched[g] = touched[h] = 1;
-                    done = true;
-                } else {
-                    relink(e, false);
-                    relink(h, false);
-                    faces[e] = keepE;
-                    faces[h] = keepH;
-                    relink(e, true);
-                    relink(h, true);
-                }
-            }
-            return done;
-        };
+        turner.ListFaceSides();
         for (const auto& [u, v] : stuck) {
-            bool done = false;
-            const std::vector<uint32_t> forth = at[key(u, v)], back = at[key(v, u)];
-            for (uint32_t f : forth)
-                for (uint32_t g : back)
-                    if (!done && !touched[f] && !touched[g] && has(f, u, v) && has(g, v, u)) done = unline(f, g, u, v);
-            if (done) {
-                // The other wall's side along the line too: a later plane across the line then meets
-                // both walls inside their faces, where its section plainly crosses itself.
-                const std::vector<uint32_t> f2 = at[key(u, v)], g2 = at[key(v, u)];
-                if (bothWalls && f2.size() == 1 && g2.size() == 1 && !touched[f2[0]] && !touched[g2[0]] &&
-                    !flip(f2[0], g2[0], u, v))
-                    unline(f2[0], g2[0], u, v);
+            if (turner.UnlineStuck(u, v, bothWalls)) {
                 ++turned;
                 continue;
             }
-            if (!midpoint) continue;
-            // Faces of two walls on each side of the line (a plane through the line where the walls
-            // cross meets both lobes there): of the four faces around it, taken in turn about it,
-            // two neighbours that run it opposite ways bound one lobe's wedge. They are given a
-            // vertex of their own halfway along it, and each lobe runs the side once each way.
-            const std::vector<uint32_t>& fw = at[key(u, v)];
-            const std::vector<uint32_t>& bw = at[key(v, u)];
-            if (fw.size() != 2 || bw.size() != 2) continue;
-            const SVec3 pu = pos(u), d = Sub3(pos(v), pu);
-            const double dl = Dot3(d, d);
-            if (!(dl > 0)) continue;
-            // A frame about the line: e1 square to it, e2 = d x e1.
-            const SVec3 guess = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2])
-                                    ? SVec3{1, 0, 0}
-                                    : (std::fabs(d[1]) <= std::fabs(d[2]) ? SVec3{0, 1, 0} : SVec3{0, 0, 1});
-            const SVec3 e1 = Cross3(d, guess), e2 = Cross3(d, e1);
-            std::array<std::pair<double, uint32_t>, 4> round;
-            std::array<char, 4> forwardOf{};
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t f = k < 2 ? fw[size_t(k)] : bw[size_t(k - 2)];
-                const SVec3 w = Sub3(pos(k < 2 ? third(f, u) : third(f, v)), pu);
-                round[size_t(k)] = {std::atan2(Dot3(w, e2), Dot3(w, e1) * std::sqrt(dl)), f};
-                forwardOf[size_t(k)] = k < 2;
-            }
-            std::array<int, 4> order = {0, 1, 2, 3};
-            std::sort(order.begin(), order.end(),
-                      [&](int a, int b) { return round[size_t(a)].first < round[size_t(b)].first; });
-            int pick = -1;
-            for (int k = 0; k < 4 && pick < 0; ++k)
-                if (forwardOf[size_t(order[size_t(k)])] != forwardOf[size_t(order[size_t((k + 1) % 4)])]) pick = k;
-            if (pick < 0) continue;
-            uint32_t f = round[size_t(order[size_t(pick)])].second;
-            uint32_t g = round[size_t(order[size_t((pick + 1) % 4)])].second;
-            if (!forwardOf[size_t(order[size_t(pick)])]) std::swap(f, g);
-            if (touched[f] || touched[g]) continue;
-            const uint32_t mid = uint32_t(mesh->vertices.size() + extra.size());
-            extra.push_back({pu[0] + d[0] / 2, pu[1] + d[1] / 2, pu[2] + d[2] / 2});
-            extraFrom.push_back(u);
-            // f runs u -> v -> a, g runs v -> u -> b.
-            const uint32_t a = third(f, u), b = third(g, v);
-            relink(f, false);
-            relink(g, false);
-            faces[f] = {u, mid, a};
-            faces[g] = {v, mid, b};
-            faces.push_back({mid, v, a});
-            faces.push_back({mid, u, b});
-            touched.push_back(1);
-            touched.push_back(1);
-            touched[f] = touched[g] = 1;
-            relink(f, true);
-            relink(g, true);
-            relink(uint32_t(faces.size() - 2), true);
-            relink(uint32_t(faces.size() - 1), true);
-            ++turned;
+            if (midpoint && turner.SplitLobeAtMidpoint(u, v)) ++turned;
         }
-        for (size_t l = 0; lines && l < lines->size(); ++l) {
-            uint32_t ends[2] = {UINT32_MAX, UINT32_MAX};
-            for (int e = 0; e < 2; ++e) {
-                const SVec3& p = (*lines)[l][size_t(e)];
-                const CPt3D<T> at3{T(p[0]), T(p[1]), T(p[2])};
-                for (size_t w = 0; w < mesh->vertices.size() && ends[e] == UINT32_MAX; ++w) {
-                    const CPt3D<T>& q = mesh->vertices[w].pos;
-                    if (q.x == at3.x && q.y == at3.y && q.z == at3.z) ends[e] = uint32_t(w);
-                }
-            }
-            if (ends[0] == UINT32_MAX || ends[1] == UINT32_MAX) continue;
-            const uint32_t u = ends[0], v = ends[1];
-            const std::vector<uint32_t> f = at[key(u, v)], g = at[key(v, u)];
-            if (f.size() != 1 || g.size() != 1 || touched[f[0]] || touched[g[0]]) continue;
-            if (flip(f[0], g[0], u, v) || unline(f[0], g[0], u, v)) {
-                touched[f[0]] = touched[g[0]] = 1;
-                ++turned;
-            }
-        }
+        for (size_t l = 0; lines && l < lines->size(); ++l)
+            if (turner.TurnLine((*lines)[l])) ++turned;
     }
     if (turned == 0) return 0;
-    std::vector<CPt3D<T>> corners;
-    std::vector<SColor> colours;
-    corners.reserve(3 * faces.size());
-    const size_t nv = mesh->vertices.size();
-    for (const auto& f : faces)
-        for (uint32_t v : f) {
-            if (v < nv) {
-                corners.push_back(mesh->vertices[v].pos);
-                if (mesh->hasColor) colours.push_back(mesh->vertices[v].color);
-            } else {
-                const SVec3& p = extra[v - nv];
-                corners.emplace_back(T(p[0]), T(p[1]), T(p[2]));
-                if (mesh->hasColor) colours.push_back(mesh->vertices[extraFrom[v - nv]].color);
-            }
-        }
     CMesh<T> built;
-    if (!built.SetMesh(corners.data(), int(corners.size()), mesh->hasColor ? colours.data() : nullptr)) return 0;
+    if (!MeshOfFaceList(*mesh, turner.faces, turner.extra, turner.extraFrom, &built)) return 0;
     built.SetNormalOutward(mesh->normalOutward);
     TakeConnector(*mesh, &built);
     mesh->Swap(built);
