@@ -18,6 +18,15 @@ namespace QOR {
 
 namespace {
 
+// The root of x in a forest of parent links, halving the path on the way.
+int UnionRootOf(std::vector<int>* root, int x)
+{
+    std::vector<int>& r = *root;
+    while (r[size_t(x)] != x)
+        x = r[size_t(x)] = r[size_t(r[size_t(x)])];
+    return x;
+}
+
 using V3 = std::array<double, 3>;
 using P2 = CPt2D<double>;
 
@@ -191,11 +200,7 @@ bool CShellUnion::FindShells()
     std::sort(records.begin(), records.end());
     std::vector<int> root(m_tri.size());
     std::iota(root.begin(), root.end(), 0);
-    auto find = [&root](int x) {
-        while (root[size_t(x)] != x)
-            x = root[size_t(x)] = root[size_t(root[size_t(x)])];
-        return x;
-    };
+    auto find = [&root](int x) { return UnionRootOf(&root, x); };
     m_across.assign(m_tri.size(), {-1, -1, -1});
     std::vector<int> faces;
     for (size_t r0 = 0, r1 = 0; r0 < records.size(); r0 = r1) {
@@ -1021,11 +1026,7 @@ bool CShellUnion::Run(const std::vector<float>& tri, std::vector<float>* out)
     // together.
     std::vector<int> root(m_pieces.size());
     std::iota(root.begin(), root.end(), 0);
-    auto find = [&root](int x) {
-        while (root[size_t(x)] != x)
-            x = root[size_t(x)] = root[size_t(root[size_t(x)])];
-        return x;
-    };
+    auto find = [&root](int x) { return UnionRootOf(&root, x); };
     std::map<std::pair<int, int>, std::vector<int>> sides;
     for (size_t i = 0; i < m_pieces.size(); ++i)
         for (const auto& tr : m_pieces[i].tris)
